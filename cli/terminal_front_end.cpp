@@ -1,0 +1,58 @@
+#include "cli/terminal_front_end.h"
+
+namespace chordwright {
+
+namespace {
+bool IsFinalStatus(std::string_view text) {
+  return text == "Finished" || text == "Unknown Codes encountered, please check file" || text == "Conversion Aborted";
+}
+}  // namespace
+
+void TerminalFrontEnd::PrintLine(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
+}
+
+void TerminalFrontEnd::EndProgressLine() {
+  if (!progressShown) return;
+  std::fputs("\r\033[K", out);
+  progressShown = false;
+}
+
+void TerminalFrontEnd::SetStatus(std::string_view text) {
+  if (IsFinalStatus(text)) {
+    EndProgressLine();
+    PrintLine(text);
+    return;
+  }
+  if (quiet) return;
+  if (text.starts_with("Line ")) {
+    // Per-line progress only where it can update in place.
+    if (!interactive) return;
+    std::fputs("\r\033[K", out);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+    progressShown = true;
+    return;
+  }
+  EndProgressLine();
+  PrintLine(text);
+}
+
+void TerminalFrontEnd::ShowWarning(std::string_view text) {
+  EndProgressLine();
+  PrintLine(text);
+}
+
+void TerminalFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place) {
+  EndProgressLine();
+  PrintLine(text);
+  if (place) {
+    std::string where = "at line " + std::to_string(place->LineNumber) + ": ";
+    where += place->SourceText;
+    PrintLine(where);
+  }
+}
+
+}  // namespace chordwright

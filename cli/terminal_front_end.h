@@ -1,0 +1,31 @@
+// The command line's front end: status texts, warnings and errors on standard error.
+#pragma once
+
+#include <cstdio>
+
+#include "conversion/driver.h"
+
+namespace chordwright {
+
+struct TerminalFrontEnd : FrontEnd {
+  TerminalFrontEnd(std::FILE* out, bool quiet, bool interactive) : out(out), quiet(quiet), interactive(interactive) {}
+
+  void SetStatus(std::string_view text) override;
+  void RepaintStatus() override {}
+  void RepaintWindow() override {}
+  void ShowWarning(std::string_view text) override;
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override;
+  void SetControlsEnabled(bool) override {}
+  void OpenFile(const std::string&) override {}  // the command line never opens a file
+
+  std::FILE* out;
+  bool quiet;
+  bool interactive;     // a terminal: progress updates one line in place
+  bool progressShown = false;
+
+ private:
+  void EndProgressLine();
+  void PrintLine(std::string_view text);
+};
+
+}  // namespace chordwright

@@ -1,0 +1,50 @@
+// The top-level words that are not G words: D, F, M, N, O, P, R, S and T.
+#include "conversion/checked_math.h"
+#include "conversion/dispatch.h"
+#include "conversion/number_text.h"
+#include "conversion/running_time.h"
+
+namespace chordwright {
+
+// D, N, O, R and S pass through in general number form (N0010 is written N10).
+void PassThroughWord(Line& line, ConversionState&) { AppendNumberWord(line, line.WordLetter, line.WordValue); }
+
+// A feed on its own: mm/min after conversion; it may raise the rapid rate.
+void FWord(Line& line, ConversionState& state) {
+  state.FeedRate = state.InchUnits ? Mul(line.WordValue, 25.4) : line.WordValue;
+  AppendNumberWord(line, 'F', state.FeedRate);
+  if (state.FeedRate > state.RapidRate) state.RapidRate = state.FeedRate;
+}
+
+namespace {
+bool IsHandledMCode(std::int32_t code) {
+  return (code >= 0 && code <= 9) || code == 30 || code == 47 || code == 48 || code == 49 || code == 60;
+}
+}  // namespace
+
+// M codes the converter knows are written as their integer code; any other is kept as a
+// comment on a line of its own and the user is told to check the file.
+void MWord(Line& line, ConversionState& state) {
+  const std::int32_t code = TruncToInt32(line.WordValue);
+  if (IsHandledMCode(code)) {
+    AppendIntegerWord(line, 'M', code);
+    return;
+  }
+  state.UnknownCodeSeen = true;
+  line.OutLine += "\n(M";
+  AppendNumberText(line.OutLine, line.WordValue);
+  line.OutLine += ")\n ";
+}
+
+// Every P word that reaches the top level is a dwell in milliseconds.
+void PWord(Line& line, ConversionState& state) {
+  AppendNumberWord(line, 'P', line.WordValue);
+  AddDwellTime(state, line.WordValue);
+}
+
+void TWord(Line& line, ConversionState& state) {
+  state.ToolNumber = TruncToInt32(line.WordValue);
+  AppendIntegerWord(line, 'T', state.ToolNumber);
+}
+
+}  // namespace chordwright

@@ -1,0 +1,44 @@
+// G54-G59 (work coordinate systems), G61/G64 (path modes), G68 (rotation). Passed through
+// with their words; no offset, path mode or rotation is kept.
+#include <array>
+
+#include "conversion/checked_math.h"
+#include "conversion/dispatch.h"
+
+namespace chordwright {
+
+void G54_to_G58(Line& line, ConversionState&) { AppendNumberWord(line, 'G', line.WordValue); }
+
+// Only the last P word is written, truncated; it is not a dwell.
+void G59(Line& line, ConversionState& state) {
+  AppendWord(line, "G59");
+  bool pGiven = false;
+  std::int32_t offsetNumber = 0;
+  while (TakeFollowingWord(line, "P", false, state.InchUnits)) {
+    offsetNumber = TruncToInt32(line.FollowingValue);
+    pGiven = true;
+  }
+  if (pGiven) AppendIntegerWord(line, 'P', offsetNumber);
+}
+
+void G61(Line& line, ConversionState&) { AppendWord(line, "G61"); }
+
+void G64(Line& line, ConversionState&) { AppendWord(line, "G64"); }
+
+// A, B, R and I as read (never converted), written in the order A, B, I, R.
+void G68(Line& line, ConversionState& state) {
+  AppendWord(line, "G68");
+  constexpr char kRead[] = "ABRI";
+  constexpr char kWritten[] = "ABIR";
+  std::array<double, 4> value{};
+  std::array<bool, 4> given{};
+  while (TakeFollowingWord(line, kRead, false, state.InchUnits)) {
+    const std::size_t i = std::string_view(kWritten).find(line.FollowingLetter);
+    value[i] = line.FollowingValue;
+    given[i] = true;
+  }
+  for (std::size_t i = 0; i < value.size(); ++i)
+    if (given[i]) AppendFixedWord(line, kWritten[i], value[i]);
+}
+
+}  // namespace chordwright

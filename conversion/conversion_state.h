@@ -1,0 +1,40 @@
+// The whole modal machine state of one conversion run, created fresh for every run.
+// Lengths are millimetres, feeds mm/min, times seconds, the angle limit radians.
+// The rotary axes A, B and C stay in the program's own units and are never scaled.
+#pragma once
+
+#include <cstdint>
+
+namespace chordwright {
+
+enum class ArcPlane : std::uint8_t { XY = 0, XZ = 1, YZ = 2 };  // G17 G18 G19
+
+struct ConversionState {
+  // 999.0 on every axis stands for a position not known yet; to every handler it is an
+  // ordinary number (only FirstMove treats the first move specially).
+  double PosX = 999.0, PosY = 999.0, PosZ = 999.0;  // G0 G1 G2 G3 end points
+  double PosA = 999.0, PosB = 999.0, PosC = 999.0;
+
+  double FeedRate = 100.0;   // F; G1/G2/G3 lines with F. Timing of G1 moves and arcs
+  double RapidRate = 100.0;  // only raised: top-level F, straight-move rates. Timing of G0
+
+  ArcPlane Plane = ArcPlane::XY;           // G17 G18 G19
+  bool InchUnits = false;             // G20 G70 set, G21 G71 clear
+  bool Incremental = false;           // G91 set, G90 clear
+  bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
+
+  double MaxSegmentLength = 0.1;  // mm, fixed for the run
+  double MaxSegmentAngle = 0.0;   // radians, fixed for the run
+
+  double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
+  std::int32_t ToolNumber = 0;   // T
+  bool UnknownCodeSeen = false;  // zero-size arcs, unknown G and M codes
+  bool FirstMove = true;         // cleared by the first straight move or arc
+
+  // The motion code that a line of bare axis words continues (G0, G1, G2 or G3 as read).
+  // Unset at the start and by every G code without a handler.
+  bool MotionModeSet = false;
+  double MotionMode = 0.0;
+};
+
+}  // namespace chordwright

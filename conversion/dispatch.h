@@ -1,0 +1,60 @@
+// The word handlers, by letter and by G and M code. Every handler takes the current word
+// (line.WordLetter, line.WordValue), may take the words that belong to it from the rest of
+// the line, updates the state and appends its output text to line.OutLine.
+#pragma once
+
+#include "conversion/conversion_state.h"
+#include "conversion/word_reader.h"
+
+namespace chordwright {
+
+using Handler = void (*)(Line& line, ConversionState& state);
+
+// Hands the current word to the handler of its letter (and code, for G words).
+void DispatchWord(Line& line, ConversionState& state);
+
+// The G handler for a code (the word's value truncated toward zero).
+Handler GHandler(std::int32_t code);
+
+// motion/straight_moves.cpp
+void G0_G1(Line& line, ConversionState& state);
+// motion/arcs.cpp
+void G2_G3(Line& line, ConversionState& state);
+
+// codes/plane_units_compensation.cpp
+void G4(Line& line, ConversionState& state);
+void G17_G18_G19(Line& line, ConversionState& state);
+void G20_G70(Line& line, ConversionState& state);
+void G21_G71(Line& line, ConversionState& state);
+void G40(Line& line, ConversionState& state);
+void G41_G42(Line& line, ConversionState& state);
+void G43_G44(Line& line, ConversionState& state);
+
+// codes/scaling_offsets.cpp
+void G49(Line& line, ConversionState& state);
+void G50(Line& line, ConversionState& state);
+void G51(Line& line, ConversionState& state);
+void G52_G92(Line& line, ConversionState& state);
+
+// codes/work_offsets.cpp
+void G54_to_G58(Line& line, ConversionState& state);
+void G59(Line& line, ConversionState& state);
+void G61(Line& line, ConversionState& state);
+void G64(Line& line, ConversionState& state);
+void G68(Line& line, ConversionState& state);
+
+// codes/distance_modes.cpp
+void G69(Line& line, ConversionState& state);
+void G90(Line& line, ConversionState& state);
+void G91(Line& line, ConversionState& state);
+void G93_G94_G98_G99(Line& line, ConversionState& state);
+void UnknownG(Line& line, ConversionState& state);
+
+// codes/machine_words.cpp
+void PassThroughWord(Line& line, ConversionState& state);  // D N O R S
+void FWord(Line& line, ConversionState& state);
+void MWord(Line& line, ConversionState& state);
+void PWord(Line& line, ConversionState& state);
+void TWord(Line& line, ConversionState& state);
+
+}  // namespace chordwright

@@ -1,0 +1,207 @@
+#include "conversion/driver.h"
+
+#include <new>
+
+#include "conversion/checked_math.h"
+#include "conversion/dispatch.h"
+#include "conversion/file_io.h"
+#include "conversion/number_text.h"
+#include "conversion/running_time.h"
+
+namespace chordwright {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+// The checks made before anything is touched, in order; the first failing one's message.
+std::optional<std::string> FailedCheck(const ConversionRequest& request) {
+  const ConversionSettings& s = request.Settings;
+  if (request.InputPath.empty() || request.OutputPath.empty()) return "Need two file names\n\nConversion Aborted.";
+  if (LowerAscii(request.InputPath) == LowerAscii(request.OutputPath))
+    return "Both file names the same\n\nConversion Aborted.";
+  if (s.MaxSegmentLengthText.empty())
+    return "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.";
+  if (s.MaxAngleText.empty())
+    return "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted.";
+  if (!FileExists(request.InputPath)) return "The input file does not exist.\n\nPlease check";
+  if (FileExists(request.OutputPath))
+    return "An existing converted file will get overwritten.\n\nPlease delete file or change converted file name";
+  return std::nullopt;
+}
+
+ConversionState StartState(const ConversionSettings& settings) {
+  ConversionState state;
+  state.MaxSegmentLength = NumberOrDefault(settings.MaxSegmentLengthText, 0.1);
+  state.MaxSegmentAngle = Mul(Mul(NumberOrDefault(settings.MaxAngleText, 1.0), kPi), 1.0 / 180.0);
+  state.IncrementalArcCentre = settings.Reading == ReadingMode::Standard;
+  if (settings.ArcCentres != ArcCentreStart::FromReading)
+    state.IncrementalArcCentre = settings.ArcCentres == ArcCentreStart::Incremental;
+  return state;
+}
+
+void AppendLine(std::string& out, std::string_view text) {
+  out.append(text);
+  out.append("\r\n");
+}
+
+std::string HeaderLines(const ConversionState& state, const ConversionSettings& settings) {
+  std::string header;
+  AppendLine(header, "(Arcs turned to lines by the Hollyfen Chordwright Program.)");
+  AppendLine(header, AttributionLine(settings.Attribution));
+  std::string length = "(Max Straight segment length = ";
+  AppendFixedText(length, state.MaxSegmentLength, 4);
+  length += "mm)";
+  AppendLine(header, length);
+  std::string angle = "(Max arc angle of segment around centre = ";
+  AppendFixedText(angle, Mul(Mul(state.MaxSegmentAngle, 180.0), 1.0 / kPi), 4);
+  angle += "degrees)";
+  AppendLine(header, angle);
+  AppendLine(header, "(Note: All dimensions are converted to mm)");
+  return header;
+}
+
+// Progress texts go to the front end: the status label alone, the whole window every
+// 10000 lines.
+struct FrontEndProgress : ProgressSink {
+  explicit FrontEndProgress(FrontEnd& frontEnd) : frontEnd(frontEnd) {}
+  void Progress(std::int64_t j, std::int64_t m) override {
+    frontEnd.SetStatus("Line " + std::to_string(j) + " of " + std::to_string(m));
+    if (j % 10000 == 0)
+      frontEnd.RepaintWindow();
+    else
+      frontEnd.RepaintStatus();
+  }
+  FrontEnd& frontEnd;
+};
+
+void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
+  frontEnd.SetStatus(text);
+  frontEnd.RepaintWindow();
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+std::string AttributionLine(std::string_view text) {
+  std::string line = "(";
+  for (char c : text)
+    if (c != '(' && c != ')' && !(static_cast<unsigned char>(c) < 32 || c == 127)) line.push_back(c);
+  line.push_back(')');
+  return line;
+}
+
+ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
+                              ProgressSink* progress, std::int64_t* failedLine) {
+  ConversionState state = StartState(settings);
+  ConvertedProgram program;
+  program.Header = HeaderLines(state, settings);
+
+  Line line;
+  line.SegmentBound = settings.SegmentBound;
+  line.Reading = settings.Reading;
+  std::string normalised;
+  std::size_t sourceBytes = 0;
+  for (std::string_view s : sourceLines) sourceBytes += s.size() + 2;
+  program.Body.reserve(sourceBytes + sourceBytes / 4);
+
+  const std::int64_t m = static_cast<std::int64_t>(sourceLines.size());
+  for (std::int64_t j = 0; j < m; ++j) {
+    if (progress && j % 1000 == 0) progress->Progress(j, m);
+    try {
+      // Normalising is a pure function of the line, so it is done here, line by line,
+      // rather than in a pass of its own over a second copy of the program.
+      NormaliseLine(sourceLines[static_cast<std::size_t>(j)], normalised);
+      BeginLine(line, normalised);
+      line.SourceLine = j + 1;
+      while (!line.RestIsEmpty())
+        if (NextWord(line)) DispatchWord(line, state);
+    } catch (...) {
+      if (failedLine) *failedLine = j;
+      throw;
+    }
+    AppendLine(program.Body, TrimBlanks(line.OutLine));
+  }
+  program.Entries = m;
+  program.UnknownCodeSeen = state.UnknownCodeSeen;
+  AppendLine(program.Header, RunningTimeLine(state.TotalTime));
+  return program;
+}
+
+RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
+  if (const std::optional<std::string> message = FailedCheck(request)) {
+    frontEnd.ShowWarning(*message);
+    frontEnd.SetStatus("Conversion Aborted");
+    return RunOutcome::Aborted;
+  }
+
+  frontEnd.SetControlsEnabled(false);
+  frontEnd.RepaintWindow();
+  RunOutcome outcome = RunOutcome::Failed;
+  std::string errorText;
+  std::optional<ErrorPlace> errorPlace;
+  try {
+    ShowPhase(frontEnd, "Opening File");
+    const std::string bytes = LoadFile(request.InputPath);
+    const std::vector<std::string_view> sourceLines = SplitLines(bytes);
+    ShowPhase(frontEnd, "Checking the file");
+    ShowPhase(frontEnd, "Running through the file");
+    FrontEndProgress progress(frontEnd);
+    std::int64_t failedLine = -1;
+    try {
+      ConvertedProgram program = ConvertLines(sourceLines, request.Settings, &progress, &failedLine);
+      ShowPhase(frontEnd, "Saving File");
+      SaveNewFile(request.OutputPath, {program.Header, program.Body});
+      ShowPhase(frontEnd, "Clearing Memory");
+      const bool unknownCodes = program.UnknownCodeSeen;
+      program = {};
+      if (unknownCodes) {
+        frontEnd.SetStatus("Unknown Codes encountered, please check file");
+        frontEnd.OpenFile(request.OutputPath);
+        outcome = RunOutcome::UnknownCodes;
+      } else {
+        frontEnd.SetStatus("Finished");
+        outcome = RunOutcome::Finished;
+      }
+      frontEnd.RepaintWindow();
+    } catch (...) {
+      if (failedLine >= 0)
+        errorPlace = ErrorPlace{failedLine + 1, std::string(sourceLines[static_cast<std::size_t>(failedLine)])};
+      throw;
+    }
+  } catch (const ConversionError& e) {
+    errorText = e.what();
+  } catch (const std::bad_alloc&) {
+    errorText = "Out of memory";
+  }
+  frontEnd.SetControlsEnabled(true);
+  frontEnd.RepaintWindow();
+  if (outcome == RunOutcome::Failed) frontEnd.ShowError(errorText, errorPlace);
+  return outcome;
+}
+
+}  // namespace chordwright

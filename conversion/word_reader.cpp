@@ -1,0 +1,203 @@
+#include "conversion/word_reader.h"
+
+#include <cstring>
+
+#include "conversion/number_text.h"
+
+namespace chordwright {
+
+namespace {
+
+bool IsDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+// What ends a word's value text: a blank between words, or a comment glued to it.
+bool EndsValueText(char c) { return c == ' ' || c == '\t' || c == ';' || c == '('; }
+
+void UpperCaseRest(Line& line) {
+  if (line.UpperCased) return;
+  for (std::size_t i = line.Pos; i < line.Buffer.size(); ++i)
+    line.Buffer[i] = UpperAscii(line.Buffer[i]);
+  line.UpperCased = true;
+}
+
+std::size_t SkipBlanks(const Line& line, std::size_t i) {
+  while (i < line.Buffer.size() && IsBlank(line.Buffer[i])) ++i;
+  return i;
+}
+
+// Reads the value text of a word whose letter has just been taken (Pos stands after
+// the letter) and removes it from the rest of the line:
+//  - spaces and tabs at the front are skipped; the value text runs to just before the
+//    first space, tab, ";" or "(" after them;
+//  - when a ";" or "(" ended it, the blanks and the value text go and the comment
+//    stays at the front of the rest;
+//  - otherwise everything through the first space or tab goes, which is the first of
+//    the skipped blanks when there were any (so "X 10" reads X10 and leaves "10").
+std::string_view TakeValueText(Line& line) {
+  const std::string& b = line.Buffer;
+  std::size_t start = line.Pos;
+  while (start < b.size() && IsSpaceOrTab(b[start])) ++start;
+  std::size_t end = start;
+  while (end < b.size() && !EndsValueText(b[end])) ++end;
+  std::string_view text(b.data() + start, end - start);
+  if (end < b.size() && (b[end] == ';' || b[end] == '(')) {
+    line.Pos = end;
+  } else if (start > line.Pos) {
+    line.Pos += 1;
+  } else {
+    line.Pos = end < b.size() ? end + 1 : end;
+  }
+  return text;
+}
+
+}  // namespace
+
+void NormaliseLine(std::string_view line, std::string& out) {
+  out.clear();
+  if (line.size() < 2) {
+    out.assign(line);
+    return;
+  }
+  out.reserve(line.size() + line.size() / 4 + 2);
+  for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+    out.push_back(line[k]);
+    if (IsDigitOrPoint(line[k]) && IsAsciiLetter(line[k + 1])) out.push_back(' ');
+  }
+  out.push_back(line.back());
+}
+
+std::string NormaliseLine(std::string_view line) {
+  std::string out;
+  NormaliseLine(line, out);
+  return out;
+}
+
+void BeginLine(Line& line, std::string_view normalised) {
+  std::string_view trimmed = normalised;
+  while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
+  line.Buffer.assign(trimmed);
+  line.Buffer.push_back(' ');
+  line.Pos = 0;
+  line.UpperCased = false;
+  line.OutLine.clear();
+  line.WordText = {};
+  // A line of blanks is used up at once.
+  if (trimmed.empty()) line.Pos = line.Buffer.size();
+}
+
+bool NextWord(Line& line) {
+  std::string& b = line.Buffer;
+  line.Pos = SkipBlanks(line, line.Pos);
+  if (line.Pos >= b.size()) return false;  // only blanks were left: the line is used up
+
+  const char first = b[line.Pos];
+  if (first == '(') {
+    const std::size_t close = b.find(')', line.Pos);
+    if (close == std::string::npos) {
+      // No ")" on the line: the rest of the line is the comment.
+      line.OutLine.append(b, line.Pos, std::string::npos);
+      line.Pos = b.size();
+    } else {
+      line.OutLine.append(b, line.Pos, close + 1 - line.Pos);
+      line.Pos = close + 1;
+    }
+    return false;
+  }
+  if (first == ';') {
+    line.OutLine.append(b, line.Pos, std::string::npos);
+    line.Pos = b.size();
+    return false;
+  }
+
+  UpperCaseRest(line);
+  line.WordLetter = b[line.Pos];
+  ++line.Pos;
+  line.WordText = TakeValueText(line);
+  line.WordValue = NumberOrDefault(line.WordText, 0.0);
+  return true;
+}
+
+bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bool inchUnits) {
+  const std::string& b = line.Buffer;
+  const std::size_t c = SkipBlanks(line, line.Pos);
+  if (c >= b.size()) return false;
+  const char letter = b[c];
+  const bool isAccepted = accepted.find(letter) != std::string_view::npos;
+  const bool isG53 = acceptG53 && b.compare(c, 3, "G53") == 0;
+  if (!isAccepted && !isG53) return false;
+  line.Pos = c + 1;
+  line.FollowingLetter = letter;
+  line.WordText = TakeValueText(line);
+  line.FollowingValue = NumberOrDefault(line.WordText, 0.0);
+  line.UnitFactor = inchUnits ? 25.4 : 1.0;
+  return true;
+}
+
+void PutWordBack(Line& line) {
+  // Copy first: the value text points into the buffer that is about to change.
+  std::string word;
+  word.reserve(line.WordText.size() + 2);
+  word.push_back(line.WordLetter);
+  word.append(line.WordText);
+  word.push_back(' ');
+  if (line.Pos >= word.size()) {
+    line.Pos -= word.size();
+    std::memcpy(line.Buffer.data() + line.Pos, word.data(), word.size());
+  } else {
+    line.Buffer.replace(0, line.Pos, word);
+    line.Pos = 0;
+  }
+  line.WordText = {};
+}
+
+void AppendWord(Line& line, std::string_view text) {
+  line.OutLine.append(text);
+  line.OutLine.push_back(' ');
+}
+
+void AppendNumberWord(Line& line, char letter, double value) {
+  line.OutLine.push_back(letter);
+  AppendNumberText(line.OutLine, value);
+  line.OutLine.push_back(' ');
+}
+
+void AppendFixedWord(Line& line, char letter, double value) {
+  line.OutLine.push_back(letter);
+  AppendFixedText(line.OutLine, value, 4);
+  line.OutLine.push_back(' ');
+}
+
+void AppendIntegerWord(Line& line, char letter, std::int32_t value) {
+  line.OutLine.push_back(letter);
+  line.OutLine.append(std::to_string(value));
+  line.OutLine.push_back(' ');
+}
+
+std::string_view LeftChars(std::string_view text, std::int64_t n) {
+  if (n <= 0) return {};
+  if (static_cast<std::uint64_t>(n) >= text.size()) return text;
+  return text.substr(0, static_cast<std::size_t>(n));
+}
+
+std::string_view WordBefore(std::string_view text, char delimiter) {
+  while (!text.empty() && text.front() == delimiter) text.remove_prefix(1);
+  const std::size_t at = text.find(delimiter);
+  if (at == std::string_view::npos) return {};
+  return text.substr(0, at);
+}
+
+std::string_view DeleteThrough(std::string_view text, std::string_view delimiter) {
+  if (text.empty()) return text;
+  const std::size_t at = text.find(delimiter);
+  if (at == std::string_view::npos) return text;
+  return text.substr(at + delimiter.size());
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace chordwright

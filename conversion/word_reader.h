@@ -1,0 +1,84 @@
+// The word reader: normalisation of source lines, the main word step (NextWord), the
+// look-ahead by which a handler takes the words that belong to its code
+// (TakeFollowingWord), and the small text helpers they are made of.
+//
+// RestOfLine is kept as a position into one buffer, so taking a word never copies the
+// rest of the line: the buffer holds the normalised line with its trailing blanks
+// trimmed and one space appended, which is what the rest of the line looks like after
+// every "trim and append a space" step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "conversion/conversion_state.h"
+
+namespace chordwright {
+
+enum class ReadingMode : std::uint8_t { Legacy, Standard };
+
+// The per-line working texts and the current word, plus what handlers need to know about
+// the run they belong to.
+struct Line {
+  std::string Buffer;     // the line being read; RestOfLine is Buffer[Pos..]
+  std::size_t Pos = 0;
+  bool UpperCased = false;  // Buffer[Pos..] is already upper case
+
+  std::string OutLine;  // output text of the current line
+
+  char WordLetter = 0;
+  double WordValue = 0.0;
+  std::string_view WordText;  // the value text of the current word, as read
+
+  char FollowingLetter = 0;
+  double FollowingValue = 0.0;
+  double UnitFactor = 1.0;
+
+  // Run context.
+  std::int64_t SourceLine = 0;         // 1-based number of the source line
+  std::int64_t SegmentBound = 1000000;  // the most segments one arc may need
+  ReadingMode Reading = ReadingMode::Legacy;
+
+  std::string_view RestOfLine() const { return std::string_view(Buffer).substr(Pos); }
+  bool RestIsEmpty() const { return Pos >= Buffer.size(); }
+};
+
+// Inserts a space between a digit or "." and a following ASCII letter: G1X10.5Y2 ->
+// G1 X10.5 Y2, N10G01X1.Y2 -> N10 G01 X1. Y2, 1E3 -> 1 E3. Lines shorter than two
+// characters come back unchanged.
+void NormaliseLine(std::string_view line, std::string& out);
+std::string NormaliseLine(std::string_view line);
+
+// Starts reading `normalised` as the current line: RestOfLine is set, OutLine emptied.
+void BeginLine(Line& line, std::string_view normalised);
+
+// Takes the next word (WordLetter, WordValue) off the rest of the line and returns true,
+// or copies a comment at the front of the line to OutLine and returns false.
+bool NextWord(Line& line);
+
+// Takes the next word when it starts with one of `accepted` (or with "G53" when
+// `acceptG53`); sets FollowingLetter, FollowingValue and UnitFactor and returns true.
+// Otherwise leaves the rest of the line untouched and returns false.
+bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bool inchUnits);
+
+// Puts the current word back at the front of the rest of the line, as it was read:
+// letter, value text and one space.
+void PutWordBack(Line& line);
+
+// Output words: text followed by one space, as every word of an output line.
+void AppendWord(Line& line, std::string_view text);
+void AppendNumberWord(Line& line, char letter, double value);      // NumberText form
+void AppendFixedWord(Line& line, char letter, double value);       // FixedText, 4 decimals
+void AppendIntegerWord(Line& line, char letter, std::int32_t value);
+
+// The text helpers, as plain functions on text.
+std::string_view LeftChars(std::string_view text, std::int64_t n);
+std::string_view WordBefore(std::string_view text, char delimiter);
+std::string_view DeleteThrough(std::string_view text, std::string_view delimiter);
+std::string_view TrimBlanks(std::string_view text);  // codes 0 to 32 at both ends
+
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+}  // namespace chordwright

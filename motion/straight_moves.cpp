@@ -1,0 +1,88 @@
+// G0 and G1: straight moves, with their feed and their share of the running time.
+#include <array>
+
+#include "conversion/checked_math.h"
+#include "conversion/dispatch.h"
+#include "conversion/number_text.h"
+#include "conversion/running_time.h"
+
+namespace chordwright {
+
+namespace {
+
+// Axes in the order the output writes them.
+constexpr char kAxisLetters[] = {'A', 'B', 'C', 'X', 'Y', 'Z'};
+enum Axis { A, B, C, X, Y, Z };
+using Axes = std::array<double, 6>;
+
+Axes Position(const ConversionState& s) { return {s.PosA, s.PosB, s.PosC, s.PosX, s.PosY, s.PosZ}; }
+
+std::size_t AxisIndex(char letter) {
+  switch (letter) {
+    case 'A': return A;
+    case 'B': return B;
+    case 'C': return C;
+    case 'X': return X;
+    case 'Y': return Y;
+    default: return Z;
+  }
+}
+
+bool IsRotary(char letter) { return letter == 'A' || letter == 'B' || letter == 'C'; }
+
+}  // namespace
+
+// G0 (rapid) and G1 (feed); any other value that truncates to 0 or 1 is timed at the feed
+// and never changes FeedRate.
+void G0_G1(Line& line, ConversionState& state) {
+  const double code = line.WordValue;
+  state.MotionModeSet = true;
+  state.MotionMode = code;
+
+  double moveFeed = code == 0.0 ? state.RapidRate : state.FeedRate;
+  bool feedGiven = false;
+  bool g53Given = false;
+  const Axes from = Position(state);
+  Axes to = from;
+
+  while (TakeFollowingWord(line, "ABCXYZF", true, state.InchUnits)) {
+    const char letter = line.FollowingLetter;
+    const double value = line.FollowingValue;
+    if (letter == 'F') {
+      moveFeed = Mul(value, line.UnitFactor);
+      feedGiven = true;
+    } else if (letter == 'G') {
+      g53Given = true;
+    } else {
+      // Rotary axes keep the program's units; lengths become millimetres.
+      const double amount = IsRotary(letter) ? value : Mul(value, line.UnitFactor);
+      const std::size_t i = AxisIndex(letter);
+      to[i] = state.Incremental ? Add(from[i], amount) : amount;
+    }
+  }
+
+  const double linear = Sqrt(Add(Add(Square(Sub(to[X], from[X])), Square(Sub(to[Y], from[Y]))),
+                                  Square(Sub(to[Z], from[Z]))));
+  const double rotary = Sqrt(Add(Add(Square(Sub(to[A], from[A])), Square(Sub(to[B], from[B]))),
+                                  Square(Sub(to[C], from[C]))));
+  AddStraightMoveTime(state, linear, rotary, moveFeed);
+
+  AppendNumberWord(line, 'G', code);
+  if (feedGiven) AppendNumberWord(line, 'F', moveFeed);
+  if (g53Given) AppendWord(line, "G53");
+  // An axis whose target equals its position is not written, even when the line named it.
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    if (to[i] != from[i]) AppendFixedWord(line, kAxisLetters[i], state.Incremental ? Sub(to[i], from[i]) : to[i]);
+  }
+
+  state.PosA = to[A];
+  state.PosB = to[B];
+  state.PosC = to[C];
+  state.PosX = to[X];
+  state.PosY = to[Y];
+  state.PosZ = to[Z];
+  if (code == 1.0 && feedGiven) state.FeedRate = moveFeed;
+  if (moveFeed > state.RapidRate) state.RapidRate = moveFeed;
+}
+
+}  // namespace chordwright
