@@ -1,0 +1,180 @@
+// The modal, setup and machine codes: each line's output, state changes through later moves.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace chordwright {
+namespace {
+
+using testing::Convert;
+using testing::LastEntry;
+using testing::TimeLine;
+
+struct Case {
+  const char* program;  // the last line is the one under test
+  const char* output;
+};
+
+void ExpectLastEntries(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(LastEntry(c.program), c.output) << c.program;
+}
+
+TEST(PlaneUnitsCompensation, Lines) {
+  ExpectLastEntries({
+      {"G4", "G4"},
+      {"G4 P250", "G4 P250"},
+      {"G17.5", "G17"},
+      {"G18", "G18"},
+      {"G19", "G19"},
+      {"G20", "G21"},
+      {"G70", "G21"},
+      {"G71", "G21"},
+      {"G20 X1", "G21"},  // X1 is not the unit code's: dropped
+      {"G20\nG1 X1", "G1 X25.4000"},
+      {"G20 G1 X1", "G21 G1 X25.4000"},
+      {"G20\nG21\nG1 X1", "G1 X1.0000"},
+      {"G40", "G40"},
+      {"G41", "G41"},
+      {"G41 D3 P0.5", "G41 D3 P0.5000"},
+      {"G20\nG41 D3 P0.5", "G41 D3 P12.7000"},
+      {"G42 P1 D2.9", "G42 D2 P1.0000"},
+      {"G41.5 D1", "G42 D1"},
+      {"G41 D1 D2 P3 P4", "G41 D2 P4.0000"},
+      {"G41 D P", "G41 D0 P0.0000"},
+      {"G41 D99999999999", "G41 D2147483647"},
+      {"G41 D-99999999999", "G41 D-2147483648"},
+      {"G43 H1.9", "G43 H1"},
+      {"G44 H5", "G44 H5"},
+      {"G43 Z5 H1", "G43"},  // the H words end at Z5; Z5 and H1 are dropped
+      {"G43.5 H", "G44 H0"},
+  });
+}
+
+TEST(ScalingAndOffsets, Lines) {
+  ExpectLastEntries({
+      {"G49", "G49"},
+      {"G50 X1", "G50"},
+      {"G51 X2 Y2 Z1", "G51 X2.0000 Y2.0000"},
+      {"G51", "G51"},
+      {"G51 Z0.5 X2", "G51 X2.0000 Z0.5000"},
+      {"G20\nG51 X2 A3", "G51 A3.0000 X2.0000"},
+      {"G51 X", "G51 X0.0000"},
+      {"G52 X10 Y-5", "G52 X10.0000 Y-5.0000"},
+      {"G20\nG52 X10 Y-5", "G52 X254.0000 Y-127.0000"},
+      {"G92 X0 Y0 Z0", "G92 X0.0000 Y0.0000 Z0.0000"},
+      {"G92", "G92"},
+      {"G20\nG92 A45", "G92 A45.0000"},
+      {"G92.1 X1 X2", "G92.1 X2.0000"},
+  });
+}
+
+TEST(ScalingAndOffsets, OffsetsLeaveTheTrackedPositionAlone) {
+  testing::Conversion c = Convert("G0 X0\nG1 X10\nG92 X0\nG1 X10\nG1 X0");
+  EXPECT_EQ(c.Entries[3], "G1");
+  EXPECT_EQ(c.Entries[4], "G1 X0.0000");
+  EXPECT_EQ(TimeLine(c), "(Total Running Time minimum = 12.00 Seconds. )");
+}
+
+TEST(WorkOffsetsPathModesRotation, Lines) {
+  ExpectLastEntries({
+      {"G54", "G54"},
+      {"G55.5", "G55.5"},
+      {"G54.1 P2", "G54.1 P2"},  // the P is a dwell at the top level
+      {"G59 P2.7", "G59 P2"},
+      {"G59 P1 P3", "G59 P3"},
+      {"G59", "G59"},
+      {"G59.1", "G59"},
+      {"G59 P", "G59 P0"},
+      {"G59 P99999999999", "G59 P2147483647"},
+      {"G59 X10 P2", "G59 P2"},  // X10 ends the taking: P2 is a top-level dwell
+      {"G61", "G61"},
+      {"G64 R1", "G64 R1"},
+      {"G68 R30 A10 B5", "G68 A10.0000 B5.0000 R30.0000"},
+      {"G68 I1 R2", "G68 I1.0000 R2.0000"},
+      {"G68 A1 A2", "G68 A2.0000"},
+      {"G68", "G68"},
+      {"G20\nG68 A1", "G68 A1.0000"},
+      {"G68 A10 B5 R30\nG0 X0 Y0\nG1 X1 Y0", "G1 X1.0000"},
+  });
+  // The P of G59 is no dwell; a P that reaches the top level is.
+  EXPECT_EQ(TimeLine(Convert("G59 P2000")), "(Total Running Time minimum = 0.00 Seconds. )");
+  EXPECT_EQ(TimeLine(Convert("G59 X10 P2000")), "(Total Running Time minimum = 2.00 Seconds. )");
+}
+
+TEST(DistanceModesAndOtherCodes, Lines) {
+  ExpectLastEntries({
+      {"G90", "G90"},
+      {"G90.1", "G90.1"},
+      {"G90.10", "G90.1"},
+      {"G90.2", "G90"},
+      {"G91", "G91"},
+      {"G91.1", "G91.1"},
+      {"G91.3", "G91"},
+      {"G093", "G93"},
+      {"G94", "G94"},
+      {"G98.0", "G98"},
+      {"G99.5", "G99.5"},
+      {"G69", "G69"},
+      // Incremental: two G1 X1 lines advance X by 1 each and are written as offsets.
+      {"G0 X0\nG91\nG1 X1\nG1 X1", "G1 X1.0000"},
+      {"G0 X0\nG91 G90.1\nG1 X1", "G1 X1.0000"},
+      {"G0 X0\nG91\nG90.2\nG1 X1", "G1 X1.0000"},
+  });
+  // G91 G90.1 leaves distances incremental and centres absolute.
+  EXPECT_EQ(LastEntry("G0 X10 Y0\nG91.1\nG91 G90.1\nG3 X-10 Y10 I0 J0", "100", "90"), "G1 X-10.0000 Y10.0000");
+}
+
+TEST(UnknownGCodes, BecomeCommentsAndEndTheModalMove) {
+  ExpectLastEntries({
+      {"G28", "(G28)"},
+      {"G53", "(G53)"},
+      {"G28.1", "(G28.1)"},
+      {"G-1", "(G-1)"},
+      {"G100", "(G100)"},
+      {"G100000000000000000000", "(G1E20)"},
+      {"G81 X1 Y2 Z-1 R1", "(G81)\n R1"},
+      {"G1 X1\nG80\nX2", ""},
+      {"G1 X1 G28 X2", "G1 X1.0000 \n(G28)"},
+  });
+  EXPECT_TRUE(Convert("G28").UnknownCodeSeen);
+  EXPECT_FALSE(Convert("G90 G17 G21 G54 G94").UnknownCodeSeen);
+}
+
+TEST(MachineWords, Lines) {
+  ExpectLastEntries({
+      {"F10", "F10"},
+      {"G20\nF10", "F254"},
+      {"G21\nF10", "F10"},
+      {"M3.7", "M3"},
+      {"M-0.5", "M0"},
+      {"M0 M1 M2 M3 M4 M5 M6 M7 M8 M9 M30 M47 M48 M49 M60", "M0 M1 M2 M3 M4 M5 M6 M7 M8 M9 M30 M47 M48 M49 M60"},
+      {"M-1", "(M-1)"},
+      {"M100", "(M100)"},
+      {"M100.5", "(M100.5)"},
+      {"M10 M3", "(M10)\n M3"},
+      {"G1 X5 M99", "G1 X5.0000 \n(M99)"},
+      {"T2.9", "T2"},
+      {"T-1", "T-1"},
+      {"T99999999999", "T2147483647"},
+      {"N0010", "N10"},
+      {"S12000", "S12000"},
+      {"O100 D3 R5", "O100 D3 R5"},
+      {"P500", "P500"},
+      {"H1 Q5 E3 %", ""},  // letters without a handler leave no trace
+  });
+  EXPECT_TRUE(Convert("M100").UnknownCodeSeen);
+  EXPECT_FALSE(Convert("M30").UnknownCodeSeen);
+}
+
+TEST(MachineWords, FeedsRaiseTheRapidRateAndDwellsCount) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"F150\nG0 X0\nG0 X15", "(Total Running Time minimum = 6.00 Seconds. )"},
+      {"F50\nG0 X0\nG0 X15", "(Total Running Time minimum = 9.00 Seconds. )"},
+      {"G20\nF10\nG0 X0\nG1 X1", "(Total Running Time minimum = 6.00 Seconds. )"},
+      {"P500", "(Total Running Time minimum = 0.50 Seconds. )"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(TimeLine(Convert(in)), out) << in;
+}
+
+}  // namespace
+}  // namespace chordwright

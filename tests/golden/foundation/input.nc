@@ -1,0 +1,1 @@
+(The end)G21 (metric)%N10G01X1.Y2g1 x10 ; lower caseX20(modal)

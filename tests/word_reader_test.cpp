@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "conversion/word_reader.h"
+#include "test_support.h"
+
+namespace chordwright {
+namespace {
+
+using testing::LastEntry;
+
+TEST(NormaliseLine, SeparatesNumbersFromFollowingLetters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"%", "%"},
+      {"G1X10.5Y2", "G1 X10.5 Y2"},
+      {"N10G01X1.Y2", "N10 G01 X1. Y2"},
+      {"1E3", "1 E3"},
+      {"G1 X10 Y20", "G1 X10 Y20"},
+      {"(a1b2)", "(a1 b2)"},
+      {"X1;c", "X1;c"},
+      {"x1y2", "x1 y2"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(NormaliseLine(in), out) << in;
+}
+
+TEST(TextHelpers, BehaveAsDocumented) {
+  EXPECT_EQ(LeftChars("abc", 0), "");
+  EXPECT_EQ(LeftChars("abc", -1), "");
+  EXPECT_EQ(LeftChars("abc", 2), "ab");
+  EXPECT_EQ(LeftChars("abc", 9), "abc");
+  EXPECT_EQ(WordBefore("   ", ' '), "");
+  EXPECT_EQ(WordBefore("12", ' '), "");
+  EXPECT_EQ(WordBefore("  12 34", ' '), "12");
+  EXPECT_EQ(DeleteThrough("ab cd", " "), "cd");
+  EXPECT_EQ(DeleteThrough("abcd", " "), "abcd");
+  EXPECT_EQ(DeleteThrough("aXbx", "x"), "");
+}
+
+// Every case: the setup line "G0 X0 Y0 Z0", then the line under test.
+TEST(WordReader, SourceLinesAndTheirOutput) {
+  const std::pair<const char*, const char*> cases[] = {
+      // Words, spaces and case.
+      {"G1 X10 Y20", "G1 X10.0000 Y20.0000"},
+      {"G1X10Y20", "G1 X10.0000 Y20.0000"},
+      {"g1 x10", "G1 X10.0000"},
+      {"G1  X1  Y2", "G1 X1.0000 Y2.0000"},
+      {"G1 X1 \tY2", "G1 X1.0000 Y2.0000"},
+      {"G1 X", "G1"},  // X0: no move
+      {"G1 X1.Y2", "G1 X1.0000 Y2.0000"},
+      // Comments.
+      {"(The end)", "(The end)"},
+      {"G0 X1 (go)", "G0 X1.0000 (GO)"},
+      {"(a)G0 X1", "(a)G0 X1.0000"},
+      {"(unclosed comment G1 X5", "(unclosed comment G1 X5"},
+      {"G0 X1 (unclosed", "G0 X1.0000 (UNCLOSED"},
+      {"(ünïcode stays) G0 X1 (ü)", "(ünïcode stays)G0 X1.0000 (ü)"},
+      // Semicolon comments.
+      {";comment at the start", ";comment at the start"},
+      {"G1 X10;go", "G1 X10.0000 ;GO"},
+      {"G1 X10 ; go M30", "G1 X10.0000 ; GO M30"},
+      {"G1 X10 Y5;", "G1 X10.0000 Y5.0000 ;"},
+      // A comment glued to a number ends the number.
+      {"G1 X1(pass2)", "G1 X1.0000 (PASS2)"},
+      {"G1 Y1(start xy circle)", "G1 Y1.0000 (START XY CIRCLE)"},
+      // Tabs between words.
+      {"G1\tX1\tY2", "G1 X1.0000 Y2.0000"},
+      {"N101\tG20", "N101 G21"},
+      {"G1 X5\t(comment)", "G1 X5.0000 (COMMENT)"},
+      // A space between letter and number: the number is a word of its own.
+      {"G1 X 10", "G1 X10.0000"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(LastEntry(std::string("G0 X0 Y0 Z0\n") + in), out) << in;
+}
+
+TEST(WordReader, TakeFollowingWordStopsAtOtherLetters) {
+  Line line;
+  BeginLine(line, "G1 X1 Y2 M3");
+  ASSERT_TRUE(NextWord(line));
+  EXPECT_EQ(line.WordLetter, 'G');
+  EXPECT_EQ(line.WordValue, 1.0);
+  ASSERT_TRUE(TakeFollowingWord(line, "XY", false, true));
+  EXPECT_EQ(line.FollowingLetter, 'X');
+  EXPECT_EQ(line.UnitFactor, 25.4);
+  ASSERT_TRUE(TakeFollowingWord(line, "XY", false, false));
+  EXPECT_EQ(line.FollowingValue, 2.0);
+  EXPECT_FALSE(TakeFollowingWord(line, "XY", false, false));
+  EXPECT_EQ(line.RestOfLine(), "M3 ");
+}
+
+TEST(WordReader, G53AndG530AreTakenWhereAccepted) {
+  Line line;
+  BeginLine(line, "G1 G530 X1");
+  ASSERT_TRUE(NextWord(line));
+  EXPECT_FALSE(TakeFollowingWord(line, "X", false, false));
+  ASSERT_TRUE(TakeFollowingWord(line, "X", true, false));
+  EXPECT_EQ(line.FollowingLetter, 'G');
+  EXPECT_EQ(line.FollowingValue, 530.0);
+}
+
+TEST(WordReader, PutWordBackRestoresTheWordAsRead) {
+  Line line;
+  BeginLine(line, "X1.50 Y2");
+  ASSERT_TRUE(NextWord(line));
+  PutWordBack(line);
+  EXPECT_EQ(line.RestOfLine(), "X1.50 Y2 ");
+  BeginLine(line, "X 10");  // the word took less text than it gives back
+  ASSERT_TRUE(NextWord(line));
+  PutWordBack(line);
+  EXPECT_EQ(line.RestOfLine(), "X10 10 ");
+}
+
+}  // namespace
+}  // namespace chordwright
