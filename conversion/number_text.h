@@ -28,6 +28,12 @@
 //   FixedText(0.125, 2) -> "0.13"      (an exact tie goes away from zero)
 //   FixedText(2.5, 0) -> "3"           FixedText(-0.00004, 4) -> "0.0000"
 //   FixedText(0.00015, 4) -> "0.0001"  (that double lies just below the half)
+//   The cap uses E of x itself, so 999999999999999.9 with 4 decimals rounds at the
+//   units to "1000000000000000.0000". A negative count of decimals counts as 0.
+//
+// Non-finite values never reach these forms; they are written "inf", "-inf", "nan".
+// Reading may give -0.0 (from "-0", "-." or a negative underflow); both writing forms
+// print it without a sign. The writing forms allocate nothing beyond growing `out`.
 #pragma once
 
 #include <string>

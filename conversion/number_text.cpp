@@ -1,0 +1,519 @@
+#include "conversion/number_text.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+namespace chordwright {
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+
+// ---------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal exponent of the leading nonzero digit of the digits [intBegin, intEnd) "."
+// [fracBegin, fracEnd) times 10^exponent; at least one digit is nonzero. Only used to
+// tell an overflow from an underflow, so the sum just has to keep its sign: the
+// exponent is saturated far inside the 64-bit range.
+std::int64_t LeadingExponent(const char* intBegin, const char* intEnd,
+                             const char* fracBegin, const char* fracEnd,
+                             std::int64_t exponent) {
+  for (const char* p = intBegin; p != intEnd; ++p)
+    if (*p != '0') return (intEnd - p - 1) + exponent;
+  for (const char* p = fracBegin; p != fracEnd; ++p)
+    if (*p != '0') return -(p - fracBegin) - 1 + exponent;
+  return exponent;  // not reached: an all-zero text reads as 0
+}
+
+enum class Reading { kValue, kNotANumber, kTooLarge };
+
+// Reads [begin, end) by the accepted form: spaces, optional sign, digits with an
+// optional "." (at least one digit or the "."), optional E/e with an optional sign
+// and digits (possibly none), spaces. A value too small for a double reads as zero.
+Reading ReadNumber(const char* begin, const char* end, double& value) {
+  const char* p = begin;
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const intBegin = p;
+  while (p != end && IsDigit(*p)) ++p;
+  const char* const intEnd = p;
+  const char* fracBegin = p;
+  const char* fracEnd = p;
+  bool hasPoint = false;
+  if (p != end && *p == '.') {
+    hasPoint = true;
+    fracBegin = ++p;
+    while (p != end && IsDigit(*p)) ++p;
+    fracEnd = p;
+  }
+  if (intBegin == intEnd && !hasPoint) return Reading::kNotANumber;
+  const char* const mantissaEnd = p;
+  const char* readEnd = mantissaEnd;  // what the converter gets: no dangling "E" or "E+"
+  const char* expSign = nullptr;
+  const char* expBegin = nullptr;
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) expSign = p++;
+    expBegin = p;
+    while (p != end && IsDigit(*p)) ++p;
+    if (p != expBegin) readEnd = p;
+  }
+  const char* const expEnd = p;
+  while (p != end && *p == ' ') ++p;
+  if (p != end) return Reading::kNotANumber;
+
+  if (intBegin == intEnd && fracBegin == fracEnd) {  // a lone "." (with any exponent)
+    value = negative ? -0.0 : 0.0;
+    return Reading::kValue;
+  }
+
+  // std::from_chars is locale independent and correctly rounded for any length of
+  // text (linear in it). It takes no "+" and needs an exponent to have digits, which
+  // is why it gets the unsigned mantissa and only a complete exponent.
+  double magnitude = 0.0;
+  const auto [ptr, ec] = std::from_chars(intBegin, readEnd, magnitude);
+  if (ptr != readEnd) return Reading::kNotANumber;  // not for a text of the accepted form
+  if (ec == std::errc() && std::isfinite(magnitude)) {
+    value = negative ? -magnitude : magnitude;
+    return Reading::kValue;
+  }
+  // Out of range covers both ends (subnormal results are reported as ordinary
+  // values); the decimal exponent of the text tells which end.
+  std::int64_t exponent = 0;
+  if (readEnd != mantissaEnd) {
+    for (const char* q = expBegin; q != expEnd; ++q) {
+      if (exponent < 1000000000000) exponent = exponent * 10 + (*q - '0');
+    }
+    if (expSign != nullptr && *expSign == '-') exponent = -exponent;
+  }
+  if (LeadingExponent(intBegin, intEnd, fracBegin, fracEnd, exponent) >= 0)
+    return Reading::kTooLarge;
+  value = negative ? -0.0 : 0.0;
+  return Reading::kValue;
+}
+
+constexpr bool IsKept(char c) {
+  return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+// The text reduced to the characters of "1234567890.eE+-", read by the same form.
+bool ReadFiltered(std::string_view text, double& value) {
+  constexpr std::size_t kSmall = 256;
+  if (text.size() <= kSmall) {
+    char buffer[kSmall];
+    std::size_t n = 0;
+    for (char c : text)
+      if (IsKept(c)) buffer[n++] = c;
+    return n != 0 && ReadNumber(buffer, buffer + n, value) == Reading::kValue;
+  }
+  std::string kept;
+  for (char c : text)
+    if (IsKept(c)) kept.push_back(c);
+  return !kept.empty() &&
+         ReadNumber(kept.data(), kept.data() + kept.size(), value) == Reading::kValue;
+}
+
+// ---------------------------------------------------------------------------------
+// Writing
+//
+// Both forms round |x| once, halves away from zero, to an integer R at some decimal
+// position p: R = round(|x| * 10^p). A finite double is m * 2^e with m < 2^53, so
+// |x| * 10^p = m * 5^p * 2^(e+p): for |p| <= 31 that is exact 128-bit integer work,
+// ties included. Values outside that reach (below about 1e-17, above about 1e38, or
+// with a very large number of decimals) go through the exact decimal expansion.
+// ---------------------------------------------------------------------------------
+
+constexpr int kMaxScale = 31;
+
+constexpr std::array<U128, kMaxScale + 1> kPow5 = [] {
+  std::array<U128, kMaxScale + 1> t{};
+  U128 v = 1;
+  for (auto& x : t) {
+    x = v;
+    v *= 5;
+  }
+  return t;
+}();
+
+constexpr std::array<std::uint64_t, 20> kPow10 = [] {
+  std::array<std::uint64_t, 20> t{};
+  std::uint64_t v = 1;
+  for (auto& x : t) {
+    x = v;
+    v *= 10;
+  }
+  return t;
+}();
+
+// 10^0 .. 10^22 are exact doubles.
+constexpr std::array<double, 23> kPow10Exact = [] {
+  std::array<double, 23> t{};
+  double v = 1.0;
+  for (auto& x : t) {
+    x = v;
+    v *= 10.0;
+  }
+  return t;
+}();
+
+// 10^k for k in [kEstimateMin, kEstimateMax], only close (used for a first guess).
+constexpr int kEstimateMin = -24;
+constexpr int kEstimateMax = 48;
+constexpr std::array<double, kEstimateMax - kEstimateMin + 1> kPow10Near = [] {
+  std::array<double, kEstimateMax - kEstimateMin + 1> t{};
+  for (int k = kEstimateMin; k <= kEstimateMax; ++k) {
+    double v = 1.0;
+    for (int i = 0; i < (k < 0 ? -k : k); ++i) v *= 10.0;
+    t[k - kEstimateMin] = k < 0 ? 1.0 / v : v;
+  }
+  return t;
+}();
+
+constexpr std::uint64_t kTen14 = 100000000000000ULL;
+constexpr std::uint64_t kTen15 = 1000000000000000ULL;
+
+// |x| = m * 2^e for a finite x.
+inline void Split(double x, std::uint64_t& m, int& e) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  m = bits & ((std::uint64_t{1} << 52) - 1);
+  if (field == 0) {
+    e = -1074;
+  } else {
+    m |= std::uint64_t{1} << 52;
+    e = field - 1075;
+  }
+}
+
+// floor(m * 2^e * 10^p) and the same rounded half away from zero. False when the
+// work leaves 128 bits or the result leaves 64 bits.
+inline bool ScaleRound(std::uint64_t m, int e, int p, std::uint64_t& floorOut,
+                std::uint64_t& roundOut) {
+  if (p > kMaxScale || p < -kMaxScale) return false;
+  const int s2 = e + p;  // power of two left after the power of five
+  if (p >= 0) {
+    const U128 n = static_cast<U128>(m) * kPow5[p];  // < 2^53 * 2^72
+    if (s2 >= 0) {
+      if (s2 >= 64 || (n >> (64 - s2)) != 0) return false;
+      floorOut = roundOut = static_cast<std::uint64_t>(n << s2);
+      return true;
+    }
+    const int s = -s2;
+    if (s >= 127) {  // n < 2^126 <= half of 2^s: rounds to zero
+      floorOut = roundOut = 0;
+      return true;
+    }
+    const U128 q = n >> s;
+    if ((q >> 64) != 0) return false;
+    const U128 rest = n & ((U128{1} << s) - 1);
+    floorOut = static_cast<std::uint64_t>(q);
+    roundOut = floorOut + (rest >= (U128{1} << (s - 1)) ? 1 : 0);
+    return true;
+  }
+  // p < 0: divide by 5^-p * 2^(-s2) (or multiply the numerator by 2^s2).
+  U128 num = m;
+  U128 den = kPow5[-p];  // < 2^72
+  if (s2 >= 0) {
+    if (s2 > 74) return false;
+    num <<= s2;
+  } else {
+    if (-s2 > 54) {  // den >= 2^55 > 2m: rounds to zero
+      floorOut = roundOut = 0;
+      return true;
+    }
+    den <<= -s2;  // < 2^126
+  }
+  const U128 q = num / den;
+  if ((q >> 64) != 0) return false;
+  const U128 rest = num - q * den;
+  floorOut = static_cast<std::uint64_t>(q);
+  roundOut = floorOut + (rest >= den - rest ? 1 : 0);
+  return true;
+}
+
+// Exact decimal expansion of a finite nonzero |x|: writes the significant digits
+// (trailing zeros included) into `digits` and returns the exponent E with
+// |x| = 0.d1d2... * 10^E. A double has at most 767 significant digits.
+constexpr int kExactDigits = 780;
+struct ExactDecimal {
+  char digits[kExactDigits + 1];
+  int exponent;
+};
+
+void Expand(double ax, ExactDecimal& out) {
+  char buffer[kExactDigits + 16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, ax,
+                                    std::chars_format::scientific, kExactDigits);
+  // "d.ddd...e[+-]xx"
+  out.digits[0] = buffer[0];
+  std::memcpy(out.digits + 1, buffer + 2, kExactDigits);
+  const char* exp = buffer + 2 + kExactDigits + 1;  // after the 'e'
+  int value = 0;
+  std::from_chars(exp + (*exp == '+' ? 1 : 0), result.ptr, value);
+  out.exponent = value + 1;
+}
+
+// The first `count` (0..15) significant digits of the expansion, rounded half away
+// from zero: a following digit of 5 or more rounds up, ties included, since the
+// expansion is exact.
+std::uint64_t RoundedLead(const ExactDecimal& d, int count) {
+  std::uint64_t r = 0;
+  for (int i = 0; i < count; ++i) r = r * 10 + static_cast<std::uint64_t>(d.digits[i] - '0');
+  return r + (d.digits[count] >= '5' ? 1 : 0);
+}
+
+// |x| rounded to 15 significant digits: R in [10^14, 10^15) and E with
+// |x| = R * 10^(E-15) (after rounding). x is finite and nonzero.
+void RoundSignificant(double ax, std::uint64_t& r, int& exponent) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
+  const int field = static_cast<int>(bits >> 52);
+  if (field != 0) {
+    // First guess of E from the binary exponent, then one comparison.
+    const int k = ((field - 1023) * 78913) >> 18;  // floor(log10(2^(field-1023)))
+    if (k + 1 >= kEstimateMin && k + 1 <= kEstimateMax) {
+      int guess = k + 1;
+      if (ax >= kPow10Near[guess - kEstimateMin]) ++guess;
+      std::uint64_t m;
+      int e;
+      Split(ax, m, e);
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        std::uint64_t fl, rounded;
+        if (!ScaleRound(m, e, 15 - guess, fl, rounded)) break;
+        if (fl >= kTen15) {
+          ++guess;
+        } else if (fl < kTen14) {
+          --guess;
+        } else {
+          r = rounded;
+          exponent = guess;
+          if (r == kTen15) {
+            r = kTen14;
+            ++exponent;
+          }
+          return;
+        }
+      }
+    }
+  }
+  ExactDecimal d;
+  Expand(ax, d);
+  r = RoundedLead(d, 15);
+  exponent = d.exponent;
+  if (r == kTen15) {
+    r = kTen14;
+    ++exponent;
+  }
+}
+
+void AppendNonFinite(std::string& out, double x) {
+  if (std::isnan(x)) {
+    out += "nan";
+  } else {
+    out += x < 0 ? "-inf" : "inf";
+  }
+}
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// Writes the last `width` digits of `value`, zeros in front, ending just before `end`.
+inline void WritePadded(char* end, std::uint64_t value, int width) {
+  for (; width >= 2; width -= 2) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (width == 1) end[-1] = static_cast<char>('0' + value % 10);
+}
+
+// Writes the 15 digits of 10^14 <= r < 10^15 as three independent 5-digit groups.
+inline void Write15(char* p, std::uint64_t r) {
+  const std::uint64_t top = r / 10000000000ULL;
+  const std::uint64_t rest = r % 10000000000ULL;
+  const auto mid = static_cast<std::uint32_t>(rest / 100000);
+  const auto low = static_cast<std::uint32_t>(rest % 100000);
+  const auto five = [](char* q, std::uint32_t v) {
+    q[0] = static_cast<char>('0' + v / 10000);
+    const std::uint32_t below = v % 10000;
+    std::memcpy(q + 1, &kDigitPairs[2 * (below / 100)], 2);
+    std::memcpy(q + 3, &kDigitPairs[2 * (below % 100)], 2);
+  };
+  five(p, static_cast<std::uint32_t>(top));
+  five(p + 5, mid);
+  five(p + 10, low);
+}
+
+}  // namespace
+
+double NumberOrDefault(std::string_view text, double fallback) {
+  if (text.empty()) return fallback;
+  double value;
+  switch (ReadNumber(text.data(), text.data() + text.size(), value)) {
+    case Reading::kValue:
+      return value;
+    case Reading::kTooLarge:
+      // The filtered text would be this one without its spaces: just as large.
+      return fallback;
+    case Reading::kNotANumber:
+      break;
+  }
+  return ReadFiltered(text, value) ? value : fallback;
+}
+
+void AppendNumberText(std::string& out, double x) {
+  if (!std::isfinite(x)) {
+    AppendNonFinite(out, x);
+    return;
+  }
+  if (x == 0.0) {
+    out.push_back('0');
+    return;
+  }
+  std::uint64_t r;
+  int exponent;
+  RoundSignificant(std::fabs(x), r, exponent);
+
+  char digits[16];
+  Write15(digits, r);
+  int count = 15;
+  while (digits[count - 1] == '0') --count;
+
+  char buffer[40];
+  char* w = buffer;
+  if (x < 0) *w++ = '-';
+  if (exponent >= -3 && exponent <= 15) {
+    if (exponent <= 0) {
+      *w++ = '0';
+      *w++ = '.';
+      for (int i = 0; i < -exponent; ++i) *w++ = '0';
+      std::memcpy(w, digits, count);
+      w += count;
+    } else if (count <= exponent) {
+      std::memcpy(w, digits, count);
+      w += count;
+      for (int i = count; i < exponent; ++i) *w++ = '0';
+    } else {
+      std::memcpy(w, digits, exponent);
+      w += exponent;
+      *w++ = '.';
+      std::memcpy(w, digits + exponent, count - exponent);
+      w += count - exponent;
+    }
+  } else {
+    *w++ = digits[0];
+    if (count > 1) {
+      *w++ = '.';
+      std::memcpy(w, digits + 1, count - 1);
+      w += count - 1;
+    }
+    *w++ = 'E';
+    int shown = exponent - 1;
+    if (shown < 0) {
+      *w++ = '-';
+      shown = -shown;
+    }
+    w = std::to_chars(w, buffer + sizeof buffer, shown).ptr;
+  }
+  out.append(buffer, w);
+}
+
+void AppendFixedText(std::string& out, double x, int decimals) {
+  const double ax = std::fabs(x);
+  if (!(ax < 1e15)) {  // also infinities and NaN
+    AppendNumberText(out, x);
+    return;
+  }
+  const int d = decimals < 0 ? 0 : decimals;
+  const bool negative = std::signbit(x);
+
+  if (d <= 15) {
+    // Round at the d-th decimal unless the 15th significant digit comes first,
+    // i.e. unless |x| >= 10^(15-d); then at 15 - E decimals for 10^(E-1) <= |x| < 10^E.
+    int p = d;
+    if (ax >= kPow10Exact[15 - d]) {
+      int exponent = 16 - d;
+      while (ax >= kPow10Exact[exponent]) ++exponent;
+      p = 15 - exponent;
+    }
+    std::uint64_t m;
+    int e;
+    Split(ax, m, e);
+    std::uint64_t fl, r;
+    if (ScaleRound(m, e, p, fl, r)) {
+      // r <= 10^15: at most 16 integer digits, a point and 15 decimals.
+      char buffer[40];
+      char* w = buffer;
+      if (negative && r != 0) *w++ = '-';
+      const std::uint64_t unit = kPow10[p];
+      w = std::to_chars(w, buffer + sizeof buffer, r / unit).ptr;
+      if (d > 0) {
+        *w++ = '.';
+        WritePadded(w + p, r % unit, p);
+        w += p;
+        for (int i = p; i < d; ++i) *w++ = '0';
+      }
+      out.append(buffer, w);
+      return;
+    }
+  }
+
+  // Many decimals: from the exact expansion. Keep E + p significant digits where
+  // p = min(d, 15 - E) is the rounding position in decimals.
+  std::uint64_t r = 0;
+  int p = d;
+  if (ax != 0.0) {
+    ExactDecimal expansion;
+    Expand(ax, expansion);
+    const int exponent = expansion.exponent;
+    if (15 - exponent < p) p = 15 - exponent;
+    const int keep = exponent + p;  // <= 15
+    if (keep >= 0) r = RoundedLead(expansion, keep);
+  }
+  if (negative && r != 0) out.push_back('-');
+  // r <= 10^15 < 10^p once p > 15, so the integer part is 0 there.
+  const std::uint64_t whole = p <= 15 ? r / kPow10[p] : 0;
+  const std::uint64_t part = p <= 15 ? r % kPow10[p] : r;
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, whole).ptr);
+  if (d > 0) {
+    out.push_back('.');
+    // `part` has at most 16 digits; p of them are shown, zeros in front.
+    const int width = p < 16 ? p : 16;
+    out.append(static_cast<std::size_t>(p - width), '0');
+    WritePadded(buffer + width, part, width);
+    out.append(buffer, static_cast<std::size_t>(width));
+    out.append(static_cast<std::size_t>(d - p), '0');
+  }
+}
+
+std::string NumberText(double x) {
+  std::string s;
+  AppendNumberText(s, x);
+  return s;
+}
+
+std::string FixedText(double x, int decimals) {
+  std::string s;
+  AppendFixedText(s, x, decimals);
+  return s;
+}
+
+}  // namespace chordwright
