@@ -1,0 +1,53 @@
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <QUrl>
+
+#include "app/seams.h"
+
+namespace chordwright::app {
+namespace {
+
+std::optional<QString> ChooseFileWithDialog(QWidget* parent, const FileDialogSettings& settings) {
+  QFileDialog dialog(parent, settings.Title, settings.InitialFolder);
+  const bool open = settings.Mode == FileDialogSettings::Kind::Open;
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(settings.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.PromptOverwrite);
+  dialog.setNameFilters(settings.Filters);
+  if (!settings.Filters.isEmpty()) dialog.selectNameFilter(settings.Filters.first());
+  dialog.setDefaultSuffix(settings.DefaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Critical: return QMessageBox::Critical;
+  }
+  return QMessageBox::NoIcon;
+}
+
+void ShowMessageBox(QWidget* parent, const Message& message) {
+  QMessageBox box(BoxIcon(message.Icon), message.Caption, message.Text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  if (!message.Details.isEmpty())
+    box.setInformativeText(Qt::convertFromPlainText(message.Details));  // never read as markup
+  box.exec();
+}
+
+// A file URL, never a command line built from the name.
+void OpenWithAssociatedProgram(const QString& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace
+
+WindowSeams DesktopSeams() {
+  return WindowSeams{ChooseFileWithDialog, ShowMessageBox, OpenWithAssociatedProgram};
+}
+
+}  // namespace chordwright::app

@@ -1,0 +1,32 @@
+// chordwright: the desktop window.
+#include <QApplication>
+#include <QProcessEnvironment>
+
+#include <memory>
+
+#include "app/error_report.h"
+#include "app/scale_form.h"
+#include "app/seams.h"
+#include "app/settings_file.h"
+
+using namespace chordwright::app;
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QLatin1String(kApplicationTitle));
+  QGuiApplication::setDesktopFileName(QStringLiteral("chordwright"));
+  const WindowSeams seams = DesktopSeams();
+  try {
+    auto ScaleForm = std::make_unique<TScaleForm>(
+        seams, SettingsFile::ForExecutable(QApplication::applicationDirPath(),
+                                           QProcessEnvironment::systemEnvironment()));
+    ScaleForm->CentreOnScreen();
+    ScaleForm->show();
+    const int status = QApplication::exec();
+    ScaleForm.reset();  // FormDestroy writes the settings
+    return status;
+  } catch (const std::exception& error) {
+    ShowErrorReport(seams, nullptr, error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,66 @@
+#include "app/qt_front_end.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/error_report.h"
+
+namespace chordwright::app {
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtFrontEnd::QtFrontEnd(QWidget& window, QLabel& status, std::vector<QWidget*> lockedControls,
+                       const WindowSeams& seams)
+    : Window(window), Status(status), LockedControls(std::move(lockedControls)), Seams(seams) {}
+
+void QtFrontEnd::SetStatus(std::string_view text) {
+  StaleStatusArea |= Status.geometry();
+  Status.setText(FromUtf8(text));
+  Status.adjustSize();  // the status label is sized to its text
+}
+
+void QtFrontEnd::RepaintStatus() {
+  // The label's own area, and what an earlier, longer text left beside it.
+  Window.repaint(StaleStatusArea | Status.geometry());
+  StaleStatusArea = QRect();
+}
+
+void QtFrontEnd::RepaintWindow() {
+  Window.repaint();
+  StaleStatusArea = QRect();
+}
+
+void QtFrontEnd::ShowWarning(std::string_view text) {
+  Seams.ShowMessage(&Window, Message{MessageIcon::Critical, QStringLiteral("Warning"),
+                                     FromUtf8(text), QString()});
+}
+
+void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place) {
+  ShowErrorReport(Seams, &Window, text, place);
+}
+
+void QtFrontEnd::SetControlsEnabled(bool enabled) {
+  if (!enabled) {
+    QWidget* focus = QApplication::focusWidget();
+    const bool ours = std::find(LockedControls.begin(), LockedControls.end(), focus) !=
+                      LockedControls.end();
+    FocusBeforeLock = ours ? focus : nullptr;
+  }
+  for (QWidget* control : LockedControls) control->setEnabled(enabled);
+  if (enabled && FocusBeforeLock) FocusBeforeLock->setFocus();
+}
+
+void QtFrontEnd::OpenFile(const std::string& path) {
+  Seams.OpenFile(QString::fromStdString(path));
+}
+
+}  // namespace chordwright::app

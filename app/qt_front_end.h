@@ -1,0 +1,42 @@
+// The window as the conversion driver's front end. Everything is synchronous: the status
+// label and the window are brought up to date only by the driver's explicit repaints
+// (QWidget::repaint paints at once), and no events are processed during a run.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+
+#include <vector>
+
+#include "app/seams.h"
+#include "conversion/driver.h"
+
+class QLabel;
+class QWidget;
+
+namespace chordwright::app {
+
+class QtFrontEnd final : public FrontEnd {
+ public:
+  // `lockedControls` are disabled and enabled in their order.
+  QtFrontEnd(QWidget& window, QLabel& status, std::vector<QWidget*> lockedControls,
+             const WindowSeams& seams);
+
+  void SetStatus(std::string_view text) override;
+  void RepaintStatus() override;
+  void RepaintWindow() override;
+  void ShowWarning(std::string_view text) override;
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override;
+  void SetControlsEnabled(bool enabled) override;
+  void OpenFile(const std::string& path) override;
+
+ private:
+  QWidget& Window;
+  QLabel& Status;
+  std::vector<QWidget*> LockedControls;
+  const WindowSeams& Seams;
+  QRect StaleStatusArea;            // where earlier, longer status texts were painted
+  QPointer<QWidget> FocusBeforeLock;  // given back when the controls are enabled again
+};
+
+}  // namespace chordwright::app

@@ -1,0 +1,50 @@
+// Everything the window asks of the desktop that would block or leave the program: the
+// file dialogs, the message boxes and opening a file with its associated program. The
+// window reaches them only through WindowSeams, so tests put recorders in their place.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace chordwright::app {
+
+// One file dialog as data: the window keeps two (OpenDialog1, SaveDialog1) and changes
+// their initial folders as the user browses.
+struct FileDialogSettings {
+  enum class Kind { Open, Save };
+  Kind Mode = Kind::Open;
+  QString Title;
+  QStringList Filters;    // Qt's form, the first selected at first
+  QString DefaultSuffix;  // added to a name typed without one
+  QString InitialFolder;  // empty: the platform's choice
+  bool MustExist = false;
+  bool PromptOverwrite = false;
+};
+
+enum class MessageIcon { Information, Warning, Critical };
+
+struct Message {
+  MessageIcon Icon = MessageIcon::Information;
+  QString Caption;
+  QString Text;
+  QString Details;  // a second, smaller paragraph; empty for none
+};
+
+struct WindowSeams {
+  // Modal; the chosen file's full name, or nothing when the user cancels.
+  std::function<std::optional<QString>(QWidget* parent, const FileDialogSettings&)> ChooseFile;
+  // Modal, with an OK button.
+  std::function<void(QWidget* parent, const Message&)> ShowMessage;
+  // Opens a file with the program associated with its type; the outcome is ignored.
+  std::function<void(const QString& path)> OpenFile;
+};
+
+// The desktop's own: QFileDialog, QMessageBox and QDesktopServices.
+WindowSeams DesktopSeams();
+
+}  // namespace chordwright::app

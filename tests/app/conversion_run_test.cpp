@@ -1,0 +1,197 @@
+// Convert: the checks' message boxes, the status label through a run, the nine controls
+// locked while it runs, the error report, and the output file opened after unknown codes.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "window_fixture.h"
+
+namespace chordwright::app::testing {
+namespace {
+
+// What the status label showed each time it was painted, and whether the nine controls
+// were locked then; repeated paints of the same state count once.
+class StatusPaints : public QObject {
+ public:
+  struct Paint {
+    std::string Text;
+    bool Locked;
+    bool operator==(const Paint&) const = default;
+    friend void PrintTo(const Paint& paint, std::ostream* out) {
+      *out << '"' << paint.Text << (paint.Locked ? "\" locked" : "\" unlocked");
+    }
+  };
+
+  explicit StatusPaints(TScaleForm& form) : Form(form) { form.Label3->installEventFilter(this); }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const Paint paint{Form.Label3->text().toStdString(), AllDisabled(Form.LockedControls())};
+      if (Paints.empty() || !(Paints.back() == paint)) Paints.push_back(paint);
+      if (PostedEventHandled) EventHandledDuringRun = true;
+    }
+    return false;
+  }
+
+  TScaleForm& Form;
+  std::vector<Paint> Paints;
+  bool PostedEventHandled = false;
+  bool EventHandledDuringRun = false;
+};
+
+class ConvertButton : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Form = MakeForm();
+    ShowExposed(*Form);
+    Input = Path(QStringLiteral("part.nc"));
+    Output = Path(QStringLiteral("part Chordwright.nc"));
+  }
+
+  void Convert(const QString& input, const QString& output) {
+    Form->Edit1->setText(input);
+    Form->Edit2->setText(output);
+    Form->ConvertButton->click();
+  }
+
+  std::unique_ptr<TScaleForm> Form;
+  QString Input, Output;
+};
+
+TEST_F(ConvertButton, EachFailedCheckWarnsAndAbortsWithoutLocking) {
+  WriteFile(Input, "G1 X1\n");
+  WriteFile(Output, "kept");
+  const QString missing = Path(QStringLiteral("missing.nc"));
+  const QString fresh = Path(QStringLiteral("fresh.nc"));
+  const struct {
+    QString In, Out;
+    const char* MaxSegmentLength;
+    const char* MaxAngle;
+    const char* Text;
+  } cases[] = {
+      {"", "", "", "", "Need two file names\n\nConversion Aborted."},
+      {Input, "", "1", "10", "Need two file names\n\nConversion Aborted."},
+      {"/jobs/A.nc", "/JOBS/a.NC", "1", "10", "Both file names the same\n\nConversion Aborted."},
+      {Input, fresh, "", "10",
+       "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted."},
+      {Input, fresh, "1", "",
+       "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\n"
+       "Conversion Aborted."},
+      {missing, Output, "1", "10", "The input file does not exist.\n\nPlease check"},
+      {Input, Output, "1", "10",
+       "An existing converted file will get overwritten.\n\n"
+       "Please delete file or change converted file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Recorder.Messages.clear();
+    Recorder.ControlsEnabledAtMessage.clear();
+    Form->Label3->clear();
+    Form->Edit3->setText(QString::fromUtf8(c.MaxSegmentLength));
+    Form->Edit4->setText(QString::fromUtf8(c.MaxAngle));
+    Convert(c.In, c.Out);
+
+    ASSERT_EQ(Recorder.Messages.size(), 1u);
+    EXPECT_EQ(Recorder.Messages[0].Caption, "Warning");
+    EXPECT_EQ(Recorder.Messages[0].Icon, MessageIcon::Critical);
+    EXPECT_EQ(Recorder.Messages[0].Text.toStdString(), c.Text);
+    EXPECT_TRUE(Recorder.ControlsEnabledAtMessage[0]);
+    EXPECT_EQ(Form->Label3->text(), "Conversion Aborted");
+    EXPECT_TRUE(AllEnabled(Form->LockedControls()));
+  }
+  EXPECT_EQ(ReadFile(Output), "kept");
+  EXPECT_FALSE(QFile::exists(fresh));
+}
+
+TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
+  WriteFile(BesideExecutable(), "[Chordwright]\nAttribution=Test Shop\n");
+  Form = MakeForm();  // reads the attribution
+  ShowExposed(*Form);
+  WriteFile(Input, "G1 X10 F100\n" + QByteArray("G1 Y5\n").repeated(1000));
+  StatusPaints status(*Form);
+  QTimer::singleShot(0, Form.get(), [&] { status.PostedEventHandled = true; });
+
+  Convert(Input, Output);
+
+  using Paint = StatusPaints::Paint;
+  const std::vector<Paint> expected = {
+      {"Opening File", true},    {"Checking the file", true}, {"Running through the file", true},
+      {"Line 0 of 1001", true},  {"Line 1000 of 1001", true}, {"Saving File", true},
+      {"Clearing Memory", true},
+      {"Finished", true},        {"Finished", false}};
+  std::vector<Paint> painted;
+  for (const Paint& paint : status.Paints)
+    if (!paint.Text.empty()) painted.push_back(paint);
+  EXPECT_EQ(painted, expected);
+  EXPECT_FALSE(status.EventHandledDuringRun);
+  EXPECT_FALSE(status.PostedEventHandled);  // nothing was processed during the run
+  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_TRUE(AllEnabled(Form->LockedControls()));
+  EXPECT_TRUE(Recorder.Messages.empty());
+  EXPECT_TRUE(Recorder.Opened.empty());
+
+  const QList<QByteArray> lines = ReadFile(Output).split('\n');
+  ASSERT_GT(lines.size(), 2);
+  EXPECT_EQ(lines[1], "(Test Shop)\r");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(status.PostedEventHandled);
+}
+
+TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
+  const struct {
+    const char* Name;
+    QByteArray Source;
+    QString Out;
+    std::string Text;  // the report's text
+    const char* Details;
+    const char* LastStatus;
+  } cases[] = {
+      {"arithmetic fault", "G1 X1\nG2 X10 Y0 R5\n", Output, "Invalid floating point operation.",
+       "Line 2: G2 X10 Y0 R5", "Line 0 of 2"},
+      {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
+       "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() + ".", "",
+       "Saving File"},
+  };
+  WriteFile(Input, "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Recorder.Messages.clear();
+    Recorder.ControlsEnabledAtMessage.clear();
+    WriteFile(Input, c.Source);
+    StatusPaints status(*Form);
+    Convert(Input, c.Out);
+
+    ASSERT_EQ(Recorder.Messages.size(), 1u);
+    const Message& report = Recorder.Messages[0];
+    EXPECT_EQ(report.Caption, "Chordwright Program");
+    EXPECT_EQ(report.Icon, MessageIcon::Critical);
+    EXPECT_EQ(report.Text.toStdString(), c.Text);
+    EXPECT_EQ(report.Details.toStdString(), c.Details);
+    EXPECT_TRUE(Recorder.ControlsEnabledAtMessage[0]);  // unlocked before the report
+    ASSERT_GE(status.Paints.size(), 2u);
+    EXPECT_TRUE(status.Paints[status.Paints.size() - 2].Locked);
+    EXPECT_FALSE(status.Paints.back().Locked);
+    EXPECT_EQ(Form->Label3->text().toStdString(), c.LastStatus);
+    EXPECT_TRUE(AllEnabled(Form->LockedControls()));
+    EXPECT_FALSE(QFile::exists(c.Out));
+    Form->Label3->removeEventFilter(&status);
+  }
+}
+
+TEST_F(ConvertButton, UnknownCodesOpenTheOutputFile) {
+  WriteFile(Input, "G1 X1\nM50\n");
+  Convert(Input, Output);
+  EXPECT_EQ(Form->Label3->text(), "Unknown Codes encountered, please check file");
+  EXPECT_EQ(Recorder.Opened, std::vector<QString>{Output});
+  EXPECT_TRUE(QFile::exists(Output));
+  EXPECT_TRUE(Recorder.Messages.empty());
+}
+
+}  // namespace
+}  // namespace chordwright::app::testing

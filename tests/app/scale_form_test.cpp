@@ -1,0 +1,222 @@
+// The window itself: its controls, the settings it reads at start and writes at close,
+// the Browse buttons with their dialogs, Help and Close.
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include "app/error_report.h"
+#include "app/file_names.h"
+#include "window_fixture.h"
+
+namespace chordwright::app::testing {
+namespace {
+
+using ScaleForm = WindowTest;
+
+QString TextOf(const QWidget* control) {
+  if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (const auto* button = qobject_cast<const QPushButton*>(control)) return button->text();
+  return QStringLiteral("?");
+}
+
+TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
+  const auto form = MakeForm();
+  EXPECT_EQ(form->objectName(), "ScaleForm");
+  EXPECT_STREQ(form->metaObject()->className(), "chordwright::app::TScaleForm");
+  EXPECT_EQ(form->windowTitle(), "Chordwright Program");
+  EXPECT_EQ(form->minimumSize(), QSize(455, 200));
+  EXPECT_EQ(form->maximumSize(), QSize(455, 200));
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+  // Labels may be wider than their place when the font is; right-aligned ones keep their
+  // right edge. Width and height 0 in the table: not checked.
+  const struct {
+    QWidget* Member;
+    const char* Name;
+    const char* Text;
+    QRect Place;
+    bool RightAligned;
+    const char* Hint;
+  } controls[] = {
+      {form->Label1, "Label1", "Original G Code File", {13, 13, 0, 0}, false, ""},
+      {form->Edit1, "Edit1", "", {13, 33, 348, 21}, false, ""},
+      {form->OriginalGCodeButton, "OriginalGCodeButton", "Browse", {381, 33, 65, 20}, false, ""},
+      {form->Label2, "Label2", "New G Code File", {13, 59, 0, 0}, false, ""},
+      {form->Edit2, "Edit2", "", {13, 78, 348, 21}, false, ""},
+      {form->NewGCodeButton, "NewGCodeButton", "Browse", {381, 78, 65, 20}, false, ""},
+      {form->Label3, "Label3", "", {13, 111, 0, 0}, false, ""},
+      {form->Label4, "Label4", "Max Segment Length", {8, 132, 105, 0}, true, ""},
+      {form->Edit3, "Edit3", "1.0", {120, 128, 121, 21}, false,
+       "Maximum length of a segment simulating an arc"},
+      {form->Label5, "Label5", "Max Arc Angle (Degrees)", {255, 124, 69, 0}, true, ""},
+      {form->Edit4, "Edit4", "10", {328, 128, 121, 21}, false,
+       "Maximum angle subtended by a segment around the arc centre (degrees)"},
+      {form->ConvertButton, "ConvertButton", "Convert", {21, 162, 72, 27}, false, ""},
+      {form->CloseButton, "CloseButton", "Close", {119, 162, 65, 27}, false, ""},
+      {form->HelpButton, "HelpButton", "Help", {374, 162, 72, 27}, false, ""},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NE(c.Member, nullptr);
+    EXPECT_EQ(form->findChild<QWidget*>(QLatin1String(c.Name)), c.Member);
+    EXPECT_EQ(TextOf(c.Member), QString::fromUtf8(c.Text));
+    EXPECT_EQ(c.Member->toolTip(), QString::fromUtf8(c.Hint));
+    const QRect actual = c.Member->geometry();
+    if (c.RightAligned) {
+      EXPECT_EQ(actual.right(), c.Place.right());
+    } else {
+      EXPECT_EQ(actual.topLeft(), c.Place.topLeft());
+    }
+    EXPECT_EQ(actual.top(), c.Place.top());
+    if (c.Place.height() > 0) {
+      EXPECT_EQ(actual.size(), c.Place.size());
+    }
+    EXPECT_TRUE(QRect(0, 0, 455, 200).contains(actual));
+  }
+
+  // Tab order 0 to 8, starting at the focus.
+  const QWidget* expectedOrder[] = {form->Edit1,          form->Edit2,      form->ConvertButton,
+                                    form->OriginalGCodeButton, form->NewGCodeButton,
+                                    form->HelpButton,     form->CloseButton, form->Edit3,
+                                    form->Edit4,          form->Edit1};
+  QWidget* control = form->Edit1;
+  for (std::size_t i = 1; i < std::size(expectedOrder); ++i) {
+    control = control->nextInFocusChain();
+    while (control->focusPolicy() == Qt::NoFocus) control = control->nextInFocusChain();
+    EXPECT_EQ(control, expectedOrder[i]) << "tab stop " << i;
+  }
+}
+
+TEST_F(ScaleForm, FirstStartShowsTheDefaultsAndWritesThemAtClose) {
+  MakeForm().reset();
+  EXPECT_EQ(ReadFile(BesideExecutable()), "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\n");
+  EXPECT_TRUE(Recorder.Messages.empty());
+}
+
+TEST_F(ScaleForm, KeepsTheBoxTextsAsTheyStood) {
+  const struct {
+    const char* MaxSegmentLength;
+    const char* MaxAngle;
+  } cases[] = {{"abc", ""}, {"0,5", " 7 "}, {"", "1e3"}};
+  for (const auto& c : cases) {
+    {
+      const auto form = MakeForm();
+      form->Edit3->setText(QString::fromUtf8(c.MaxSegmentLength));
+      form->Edit4->setText(QString::fromUtf8(c.MaxAngle));
+    }
+    const auto form = MakeForm();
+    EXPECT_EQ(form->Edit3->text(), QString::fromUtf8(c.MaxSegmentLength));
+    EXPECT_EQ(form->Edit4->text(), QString::fromUtf8(c.MaxAngle));
+  }
+}
+
+TEST(OutputName, ReplacesTheExtensionAfterTheLastSlash) {
+  const struct {
+    const char* Input;
+    const char* Output;
+    const char* Folder;
+  } cases[] = {
+      {"/cnc/Part.tap", "/cnc/Part Chordwright.nc", "/cnc"},
+      {"/jobs.old/part", "/jobs.old/part Chordwright.nc", "/jobs.old"},
+      {"/a/b.c.nc", "/a/b.c Chordwright.nc", "/a"},
+      {"/part.nc", "/part Chordwright.nc", "/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DerivedOutputName(QString::fromUtf8(c.Input)).toStdString(), c.Output);
+    EXPECT_EQ(FolderOf(QString::fromUtf8(c.Input)).toStdString(), c.Folder);
+  }
+}
+
+TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
+  const auto form = MakeForm();
+  Recorder.Answers = {QStringLiteral("/cnc/Part.tap"), QStringLiteral("/out/x.nc"), std::nullopt,
+                      std::nullopt};
+
+  form->OriginalGCodeButton->click();
+  EXPECT_EQ(form->Edit1->text(), "/cnc/Part.tap");
+  EXPECT_EQ(form->Edit2->text(), "/cnc/Part Chordwright.nc");
+
+  form->NewGCodeButton->click();
+  EXPECT_EQ(form->Edit2->text(), "/out/x.nc");
+  EXPECT_EQ(form->Edit1->text(), "/cnc/Part.tap");
+
+  form->OriginalGCodeButton->click();  // cancelled
+  form->NewGCodeButton->click();       // cancelled
+  EXPECT_EQ(form->Edit1->text(), "/cnc/Part.tap");
+  EXPECT_EQ(form->Edit2->text(), "/out/x.nc");
+
+  const QStringList filters = {"G Code Files (*.nc *.tap *.ncc)", "Text Files (*.txt)",
+                               "All Files (*)"};
+  using Kind = FileDialogSettings::Kind;
+  const struct {
+    Kind Mode;
+    const char* Title;
+    QString InitialFolder;
+    bool MustExist;
+  } shown[] = {
+      {Kind::Open, "G Code File to Scale", QDir::homePath(), true},
+      {Kind::Save, "G Code Output Filename", "/cnc", false},
+      {Kind::Open, "G Code File to Scale", "/cnc", true},
+      {Kind::Save, "G Code Output Filename", "/out", false},
+  };
+  ASSERT_EQ(Recorder.Dialogs.size(), std::size(shown));
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    const FileDialogSettings& dialog = Recorder.Dialogs[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dialog.Mode, shown[i].Mode);
+    EXPECT_EQ(dialog.Title, shown[i].Title);
+    EXPECT_EQ(dialog.InitialFolder, shown[i].InitialFolder);
+    EXPECT_EQ(dialog.MustExist, shown[i].MustExist);
+    EXPECT_EQ(dialog.Filters, filters);
+    EXPECT_EQ(dialog.DefaultSuffix, "nc");
+    EXPECT_FALSE(dialog.PromptOverwrite);
+  }
+}
+
+TEST_F(ScaleForm, SaveDialogStartsWhereThePlatformChooses) {
+  const auto form = MakeForm();
+  form->NewGCodeButton->click();
+  ASSERT_EQ(Recorder.Dialogs.size(), 1u);
+  EXPECT_TRUE(Recorder.Dialogs[0].InitialFolder.isEmpty());
+  EXPECT_TRUE(form->Edit2->text().isEmpty());
+}
+
+TEST_F(ScaleForm, HelpShowsItsText) {
+  const auto form = MakeForm();
+  form->HelpButton->click();
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  const Message& help = Recorder.Messages[0];
+  EXPECT_EQ(help.Icon, MessageIcon::Information);
+  EXPECT_EQ(help.Caption, "Help on Chordwright Conversion Program");
+  EXPECT_EQ(help.Text,
+            "This program takes a G Code File, and converts\nall Arcs to short lines.\n\n"
+            "To operate, select 2 file names, max segment & degree values and press the\n"
+            "'Convert' button.\n");
+}
+
+TEST_F(ScaleForm, CloseClosesTheWindowAndDestroyingItSavesTheLimits) {
+  auto form = MakeForm();
+  form->show();
+  form->Edit3->setText(QStringLiteral("0,25"));
+  form->CloseButton->click();
+  EXPECT_FALSE(form->isVisible());
+  form.reset();
+  EXPECT_EQ(ReadFile(BesideExecutable()), "[Chordwright]\nMaxSegmentLength=0,25\nMaxAngle=10\n");
+}
+
+TEST_F(ScaleForm, ReportsSettingsThatCannotBeWrittenAnywhere) {
+  WriteFile(Path(QStringLiteral("config")), "a file where the folder should be");
+  {
+    TScaleForm form(Recorder.Seams(), SettingsFile(Path(QStringLiteral("missing/Data.ini")), UserFile()));
+  }
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  const Message& report = Recorder.Messages[0];
+  EXPECT_EQ(report.Icon, MessageIcon::Critical);
+  EXPECT_EQ(report.Caption, "Chordwright Program");
+  EXPECT_EQ(report.Text, "Unable to write to " + UserFile() + ".");
+}
+
+}  // namespace
+}  // namespace chordwright::app::testing

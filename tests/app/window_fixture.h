@@ -1,0 +1,111 @@
+// What the window tests share: recorders in place of the dialogs, message boxes and file
+// opener, and a scratch folder standing for the executable's folder and the user's
+// configuration folder.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/scale_form.h"
+#include "app/seams.h"
+#include "app/settings_file.h"
+
+namespace chordwright::app::testing {
+
+inline bool AllEnabled(const std::vector<QWidget*>& controls) {
+  for (const QWidget* control : controls)
+    if (!control->isEnabled()) return false;
+  return true;
+}
+
+inline bool AllDisabled(const std::vector<QWidget*>& controls) {
+  for (const QWidget* control : controls)
+    if (control->isEnabled()) return false;
+  return true;
+}
+
+// Shows the window and waits until it can be painted.
+inline void ShowExposed(QWidget& window) {
+  window.show();
+  QDeadlineTimer deadline(5000);
+  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(window.windowHandle()->isExposed());
+}
+
+struct SeamRecorder {
+  std::deque<std::optional<QString>> Answers;  // the user's choices, in turn; empty: cancel
+  std::vector<FileDialogSettings> Dialogs;     // as each was shown
+  std::vector<Message> Messages;
+  std::vector<bool> ControlsEnabledAtMessage;
+  std::vector<QString> Opened;
+  std::vector<QWidget*> WatchedControls;
+
+  WindowSeams Seams() {
+    return WindowSeams{
+        [this](QWidget*, const FileDialogSettings& dialog) -> std::optional<QString> {
+          Dialogs.push_back(dialog);
+          if (Answers.empty()) return std::nullopt;
+          std::optional<QString> answer = Answers.front();
+          Answers.pop_front();
+          return answer;
+        },
+        [this](QWidget*, const Message& message) {
+          Messages.push_back(message);
+          ControlsEnabledAtMessage.push_back(AllEnabled(WatchedControls));
+        },
+        [this](const QString& path) { Opened.push_back(path); }};
+  }
+};
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(bytes);
+}
+
+inline QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Scratch.isValid());
+    QDir(Scratch.path()).mkpath(QStringLiteral("bin"));
+  }
+
+  QString Path(const QString& relative) const { return Scratch.filePath(relative); }
+  QString BesideExecutable() const { return Path(QStringLiteral("bin/Data.ini")); }
+  QString UserFile() const { return Path(QStringLiteral("config/chordwright/Data.ini")); }
+
+  // The window as the program makes it, with recorders for seams.
+  std::unique_ptr<TScaleForm> MakeForm() {
+    auto form = std::make_unique<TScaleForm>(Recorder.Seams(),
+                                             SettingsFile(BesideExecutable(), UserFile()));
+    Recorder.WatchedControls = form->LockedControls();
+    return form;
+  }
+
+  QTemporaryDir Scratch;
+  SeamRecorder Recorder;
+};
+
+}  // namespace chordwright::app::testing
