@@ -4,8 +4,8 @@
 N10 G21 G17 G90
 N20 T1 M6
 N30 S12000 M3
-N40 G0 Z5
-N50 G0 X0 Y0
+N40 G0 X0 Y0 Z5
+N50 (plunge and cut the outline)
 N60 G1 Z-1 F150
 N70 G1 X30 F600
 N80 G3 X40 Y10 I30 J10 (rounded corner, centre at X30 Y10)
