@@ -79,6 +79,21 @@ Reading ReadNumber(const char* begin, const char* end, double& value) {
     return Reading::kValue;
   }
 
+  // Most texts of a program are short decimals without an exponent: with at most 15
+  // digits the digits and the power of ten are exact doubles, so one division gives the
+  // correctly rounded value, the same as from_chars.
+  const std::ptrdiff_t digitCount = (intEnd - intBegin) + (fracEnd - fracBegin);
+  if (readEnd == mantissaEnd && digitCount <= 15) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    for (const char* q = intBegin; q != intEnd; ++q) digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    for (const char* q = fracBegin; q != fracEnd; ++q) digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fracEnd - fracBegin];
+    value = negative ? -magnitude : magnitude;
+    return Reading::kValue;
+  }
+
   // std::from_chars is locale independent and correctly rounded for any length of
   // text (linear in it). It takes no "+" and needs an exponent to have digits, which
   // is why it gets the unsigned mantissa and only a complete exponent.

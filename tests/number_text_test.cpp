@@ -434,5 +434,25 @@ TEST(NumberForms, MatchExactReference) {
   EXPECT_EQ(failures, 0) << "of " << values.size() << " values";
 }
 
+// Short decimal texts take a fast path; it must read every text exactly as the correctly
+// rounded reader does.
+TEST(NumberOrDefault, ShortDecimalsReadAsCorrectlyRounded) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 15);
+    const int point = static_cast<int>(random() % (digits + 1));
+    std::string text = random() % 2 ? "-" : "";
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    double expected = 0;
+    const std::string_view unsigned_text = std::string_view(text).substr(text[0] == '-' ? 1 : 0);
+    std::from_chars(unsigned_text.data(), unsigned_text.data() + unsigned_text.size(), expected);
+    if (text[0] == '-') expected = -expected;
+    ASSERT_EQ(NumberOrDefault(text, 99.0), expected) << text;
+  }
+}
+
 }  // namespace
 }  // namespace chordwright
