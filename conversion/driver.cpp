@@ -82,6 +82,17 @@ struct FrontEndProgress : ProgressSink {
   FrontEnd& frontEnd;
 };
 
+// The notes gathered until a line failed, and last the hint for arcs in the radius form.
+std::vector<std::string> NotesOfFailedRun(const ConversionState& state, const ConversionSettings& settings,
+                                          std::string_view errorText, std::string_view sourceLine) {
+  std::vector<std::string> notes = NoteLines(state.Notes);
+  if (settings.Reading == ReadingMode::Legacy) {
+    std::string hint = RadiusFormNote(errorText, sourceLine);
+    if (!hint.empty()) notes.push_back(std::move(hint));
+  }
+  return notes;
+}
+
 void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
   frontEnd.SetStatus(text);
   frontEnd.RepaintWindow();
@@ -93,16 +104,16 @@ std::vector<std::string_view> SplitLines(std::string_view bytes) {
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+  lines.reserve(bytes.size() / 24 + 1);
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    const char* lineEnd = p;
+    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
+    lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
+    if (lineEnd == end) break;
+    p = lineEnd + 1;
+    if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
   }
   return lines;
 }
@@ -140,6 +151,10 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
       line.SourceLine = j + 1;
       while (!line.RestIsEmpty())
         if (NextWord(line)) DispatchWord(line, state);
+    } catch (ConversionError& e) {
+      if (failedLine) *failedLine = j;
+      e.Diagnostics = NotesOfFailedRun(state, settings, e.what(), sourceLines[static_cast<std::size_t>(j)]);
+      throw;
     } catch (...) {
       if (failedLine) *failedLine = j;
       throw;
@@ -148,6 +163,7 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
   }
   program.Entries = m;
   program.UnknownCodeSeen = state.UnknownCodeSeen;
+  program.Diagnostics = NoteLines(state.Notes);
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));
   return program;
 }
@@ -164,6 +180,7 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
   RunOutcome outcome = RunOutcome::Failed;
   std::string errorText;
   std::optional<ErrorPlace> errorPlace;
+  std::vector<std::string> diagnostics;
   try {
     ShowPhase(frontEnd, "Opening File");
     const std::string bytes = LoadFile(request.InputPath);
@@ -174,6 +191,7 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
     std::int64_t failedLine = -1;
     try {
       ConvertedProgram program = ConvertLines(sourceLines, request.Settings, &progress, &failedLine);
+      diagnostics = std::move(program.Diagnostics);
       ShowPhase(frontEnd, "Saving File");
       SaveNewFile(request.OutputPath, {program.Header, program.Body});
       ShowPhase(frontEnd, "Clearing Memory");
@@ -195,12 +213,14 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
     }
   } catch (const ConversionError& e) {
     errorText = e.what();
+    diagnostics.insert(diagnostics.end(), e.Diagnostics.begin(), e.Diagnostics.end());
   } catch (const std::bad_alloc&) {
     errorText = "Out of memory";
   }
   frontEnd.SetControlsEnabled(true);
   frontEnd.RepaintWindow();
   if (outcome == RunOutcome::Failed) frontEnd.ShowError(errorText, errorPlace);
+  for (const std::string& note : diagnostics) frontEnd.ShowDiagnostic(note);
   return outcome;
 }
 
