@@ -45,6 +45,11 @@ void TerminalFrontEnd::ShowWarning(std::string_view text) {
   PrintLine(text);
 }
 
+void TerminalFrontEnd::ShowDiagnostic(std::string_view line) {
+  EndProgressLine();
+  PrintLine(line);
+}
+
 void TerminalFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place) {
   EndProgressLine();
   PrintLine(text);

@@ -17,6 +17,7 @@ struct TerminalFrontEnd : FrontEnd {
   void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override;
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}  // the command line never opens a file
+  void ShowDiagnostic(std::string_view line) override;  // shown also when quiet
 
   std::FILE* out;
   bool quiet;

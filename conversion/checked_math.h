@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace chordwright {
 
@@ -19,9 +20,11 @@ inline constexpr const char* kInvalidOperationText = "Invalid floating point ope
 inline constexpr const char* kOverflowText = "Floating point overflow";
 
 // An error that ends a run. `sourceLine` is the 0-based index of the source line being
-// converted when it arose, or -1 for errors of loading and saving.
+// converted when it arose, or -1 for errors of loading and saving. A run that ends while
+// converting hands on the notes for the user gathered until then in `Diagnostics`.
 struct ConversionError : std::runtime_error {
   explicit ConversionError(const std::string& text) : std::runtime_error(text) {}
+  std::vector<std::string> Diagnostics;
 };
 
 [[noreturn]] void ThrowInvalidOperation();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "conversion/arc_notes.h"
+
 namespace chordwright {
 
 enum class ArcPlane : std::uint8_t { XY = 0, XZ = 1, YZ = 2 };  // G17 G18 G19
@@ -35,6 +37,8 @@ struct ConversionState {
   // Unset at the start and by every G code without a handler.
   bool MotionModeSet = false;
   double MotionMode = 0.0;
+
+  ArcNotes Notes;  // for the user, never output
 };
 
 }  // namespace chordwright

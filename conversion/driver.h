@@ -33,6 +33,9 @@ struct FrontEnd {
   virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) = 0;
   virtual void SetControlsEnabled(bool enabled) = 0;     // the nine input controls, in order
   virtual void OpenFile(const std::string& path) = 0;    // open with the associated program
+  // One line of notes on the program (ConvertedProgram::Diagnostics), after the outcome of
+  // the run is shown, also when it failed. A front end may leave them out.
+  virtual void ShowDiagnostic(std::string_view /*line*/) {}
 };
 
 // Arc centres at the start of a run, when the user overrides what the reading says.

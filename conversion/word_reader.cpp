@@ -27,14 +27,14 @@ std::size_t SkipBlanks(const Line& line, std::size_t i) {
 }
 
 // Reads the value text of a word whose letter has just been taken (Pos stands after
-// the letter) and removes it from the rest of the line:
+// the letter) and removes it from the rest of the line, in the legacy reading:
 //  - spaces and tabs at the front are skipped; the value text runs to just before the
 //    first space, tab, ";" or "(" after them;
 //  - when a ";" or "(" ended it, the blanks and the value text go and the comment
 //    stays at the front of the rest;
 //  - otherwise everything through the first space or tab goes, which is the first of
 //    the skipped blanks when there were any (so "X 10" reads X10 and leaves "10").
-std::string_view TakeValueText(Line& line) {
+std::string_view LegacyValueText(Line& line) {
   const std::string& b = line.Buffer;
   std::size_t start = line.Pos;
   while (start < b.size() && IsSpaceOrTab(b[start])) ++start;
@@ -49,6 +49,33 @@ std::string_view TakeValueText(Line& line) {
     line.Pos = end < b.size() ? end + 1 : end;
   }
   return text;
+}
+
+bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+// The standard reading of a word written with spaces or tabs between its letter and its
+// number ("X 30.6022"): the value text is read after the blanks when it starts like a
+// number, and the blanks, the value text and one following space or tab go. Otherwise
+// the value text is empty and only the blanks go, so "X Y5" reads X0 and then Y5.
+std::string_view SpacedValueText(Line& line) {
+  const std::string& b = line.Buffer;
+  std::size_t start = line.Pos;
+  while (start < b.size() && IsSpaceOrTab(b[start])) ++start;
+  if (start >= b.size() || !StartsNumber(b[start])) {
+    line.Pos = start;
+    return {};
+  }
+  std::size_t end = start;
+  while (end < b.size() && !EndsValueText(b[end])) ++end;
+  line.Pos = end < b.size() && IsSpaceOrTab(b[end]) ? end + 1 : end;
+  return std::string_view(b.data() + start, end - start);
+}
+
+// A word whose number follows its letter directly reads the same in both readings.
+std::string_view TakeValueText(Line& line) {
+  const bool spaced = line.Pos < line.Buffer.size() && IsSpaceOrTab(line.Buffer[line.Pos]);
+  if (spaced && line.Reading == ReadingMode::Standard) return SpacedValueText(line);
+  return LegacyValueText(line);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "conversion/arc_notes.h"
 #include "conversion/checked_math.h"
 #include "conversion/dispatch.h"
 #include "conversion/number_text.h"
@@ -15,6 +16,9 @@ namespace chordwright {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// How much shorter than half its chord the radius of an arc in the radius form may be and
+// still give a half circle: the rounding of 4-decimal inch programs.
+constexpr double kRadiusAllowance = 0.002;  // mm
 
 // Linear axes by index; the plane picks which of them play the first, second and normal
 // roles: XY (G17) X, Y, Z; XZ (G18) X, Z, Y; YZ (G19) Y, Z, X.
@@ -31,6 +35,10 @@ struct Arc {
   bool FeedGiven = false;
   bool G53Given = false;
   std::array<double, 3> Start{}, End{}, Centre{};  // X, Y, Z in mm, absolute
+  std::array<double, 3> OtherCentre{};  // what the other centre mode makes of I, J, K (notes only)
+  bool RadiusGiven = false;             // an R word (standard reading)
+  double RadiusWord = 0.0;              // its value, mm
+  bool CentreFromRadius = false;        // the centre came from R
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
   double Radius = 0.0;
   double StartAngle = 0.0, EndAngle = 0.0, SweepAngle = 0.0, ArcLength = 0.0;
@@ -51,18 +59,83 @@ double AngleAbout(double first, double second, double centreFirst, double centre
   return angle;
 }
 
+// Angle of a point about the centre in the standard reading: from the differences of
+// both axes, 0 to 2π.
+double StandardAngle(double first, double second, double centreFirst, double centreSecond) {
+  const double angle = std::atan2(Sub(second, centreSecond), Sub(first, centreFirst));
+  return angle < 0.0 ? Add(angle, kTwoPi) : angle;
+}
+
+// G3 (exactly 3.0) turns counter-clockwise in the angle frame (first axis toward the
+// second), every other arc code clockwise. In the standard reading XZ arcs turn the other
+// way, as seen from the positive Y axis.
+bool TurnsCounterClockwise(double code, ArcPlane plane, ReadingMode reading) {
+  const bool g3 = code == 3.0;
+  if (reading == ReadingMode::Standard && plane == ArcPlane::XZ) return !g3;
+  return g3;
+}
+
+bool EndLeavesStart(const Arc& arc, const PlaneAxes& p) {
+  return arc.End[p.First] != arc.Start[p.First] || arc.End[p.Second] != arc.Start[p.Second];
+}
+
+[[noreturn]] void ThrowRadiusTooSmall(const Line& line) {
+  throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
+                        " has a radius too small to reach its end point");
+}
+
+// The centre of an arc in the radius form, in the plane: on the perpendicular bisector of
+// the chord from start to end, on the side that gives at most half a turn for R > 0 and
+// the longer arc for R < 0. A chord longer than the diameter by no more than the
+// allowance gives the half circle about its middle.
+void CentreFromRadius(Arc& arc, const PlaneAxes& p, const Line& line) {
+  const double x = Sub(arc.End[p.First], arc.Start[p.First]);
+  const double y = Sub(arc.End[p.Second], arc.Start[p.Second]);
+  const double chordSquared = Add(Square(x), Square(y));
+  const double r = arc.RadiusWord;
+  const double diameterSquared = Mul(4.0, Square(r));
+  double h = 0.0;
+  if (diameterSquared >= chordSquared)
+    h = Div(Sqrt(Sub(diameterSquared, chordSquared)), Sqrt(chordSquared));
+  else if (std::fabs(r) < Sub(Div(Sqrt(chordSquared), 2.0), kRadiusAllowance))
+    ThrowRadiusTooSmall(line);
+  if (!arc.CounterClockwise) h = -h;
+  if (r < 0.0) h = -h;
+  arc.Centre[p.First] = Add(arc.Start[p.First], Mul(0.5, Sub(x, Mul(y, h))));
+  arc.Centre[p.Second] = Add(arc.Start[p.Second], Mul(0.5, Add(y, Mul(x, h))));
+  arc.CentreFromRadius = true;
+}
+
+// The legacy angles: the start point's, and where the start circle meets the end point's
+// first-axis coordinate, on the side of its second axis.
+void LegacyAngles(Arc& arc, const PlaneAxes& p) {
+  const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
+  arc.StartAngle = AngleAbout(arc.Start[p.First], arc.Start[p.Second], c1, c2, arc.Radius);
+  arc.EndAngle = AngleAbout(arc.End[p.First], arc.End[p.Second], c1, c2, arc.Radius);
+}
+
+// The standard angles: those of the start point and of the programmed end point.
+void StandardAngles(Arc& arc, const PlaneAxes& p) {
+  if (arc.Radius == 0.0) ThrowInvalidOperation();  // the start point on the centre
+  const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
+  arc.StartAngle = StandardAngle(arc.Start[p.First], arc.Start[p.Second], c1, c2);
+  arc.EndAngle = StandardAngle(arc.End[p.First], arc.End[p.Second], c1, c2);
+}
+
 // Stage one: the arc's words and geometry.
 Arc ReadArc(Line& line, const ConversionState& state) {
   Arc arc;
-  arc.CounterClockwise = line.WordValue == 3.0;
+  arc.CounterClockwise = TurnsCounterClockwise(line.WordValue, state.Plane, line.Reading);
   arc.Feed = state.FeedRate;
   arc.Start = {state.PosX, state.PosY, state.PosZ};
   arc.End = arc.Start;
   arc.Centre = arc.Start;
+  arc.OtherCentre = arc.Start;
   arc.StartRotary = {state.PosA, state.PosB, state.PosC};
   arc.EndRotary = arc.StartRotary;
 
-  while (TakeFollowingWord(line, "ABCXYZFIJK", true, state.InchUnits)) {
+  const bool standard = line.Reading == ReadingMode::Standard;
+  while (TakeFollowingWord(line, standard ? "ABCXYZFIJKR" : "ABCXYZFIJK", true, state.InchUnits)) {
     const char letter = line.FollowingLetter;
     const double value = line.FollowingValue;
     const double factor = line.UnitFactor;
@@ -85,9 +158,16 @@ Arc ReadArc(Line& line, const ConversionState& state) {
       case 'J':
       case 'K': {
         const int i = letter - 'I';
-        arc.Centre[i] = state.IncrementalArcCentre ? Add(Mul(value, factor), arc.Centre[i]) : Mul(value, factor);
+        const double offset = Mul(value, factor);
+        arc.Centre[i] = state.IncrementalArcCentre ? Add(offset, arc.Centre[i]) : offset;
+        // Plain arithmetic: what the other mode would make of it is only for the notes.
+        arc.OtherCentre[i] = state.IncrementalArcCentre ? offset : offset + arc.OtherCentre[i];
         break;
       }
+      case 'R':
+        arc.RadiusWord = Mul(value, factor);
+        arc.RadiusGiven = true;
+        break;
       case 'F':
         arc.Feed = Mul(value, factor);
         arc.FeedGiven = true;
@@ -99,17 +179,19 @@ Arc ReadArc(Line& line, const ConversionState& state) {
   }
 
   const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
+  // An R word gives the centre unless the end is the start; I, J and K are then unused.
+  if (arc.RadiusGiven && EndLeavesStart(arc, p)) CentreFromRadius(arc, p, line);
   const double s1 = arc.Start[p.First], s2 = arc.Start[p.Second];
   const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
   arc.Radius = Sqrt(Add(Square(Sub(s1, c1)), Square(Sub(s2, c2))));
-  arc.StartAngle = AngleAbout(s1, s2, c1, c2, arc.Radius);
-  // The arc stays on the circle through the start point and ends where that circle meets
-  // the end point's first-axis coordinate, on the side of its second axis.
-  arc.EndAngle = AngleAbout(arc.End[p.First], arc.End[p.Second], c1, c2, arc.Radius);
+  if (standard)
+    StandardAngles(arc, p);
+  else
+    LegacyAngles(arc, p);
 
-  // In the XY plane an end angle equal to the start angle is a full circle; in the XZ
-  // and YZ planes it keeps a zero sweep.
-  const bool fullCircleOnEqual = state.Plane == ArcPlane::XY;
+  // An end angle equal to the start angle is a full circle in the XY plane and in the
+  // standard reading; in the legacy reading's XZ and YZ planes it keeps a zero sweep.
+  const bool fullCircleOnEqual = state.Plane == ArcPlane::XY || standard;
   if (arc.CounterClockwise) {
     while (fullCircleOnEqual ? arc.EndAngle <= arc.StartAngle : arc.EndAngle < arc.StartAngle)
       arc.EndAngle = Add(arc.EndAngle, kTwoPi);
@@ -180,6 +262,12 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
     const double steps = static_cast<double>(k) + 1.0;
     point[p.First] = Add(Mul(std::cos(angle), arc.Radius), c1);
     point[p.Second] = Add(Mul(std::sin(angle), arc.Radius), c2);
+    if (k == n - 1 && line.Reading == ReadingMode::Standard) {
+      // The standard reading ends at the programmed end point, so the next move starts
+      // where the program says.
+      point[p.First] = arc.End[p.First];
+      point[p.Second] = arc.End[p.Second];
+    }
     point[p.Normal] = Add(Mul(steps, normalStep), arc.Start[p.Normal]);
     for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, rotaryStep[i]), arc.StartRotary[i]);
 
@@ -213,14 +301,36 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
   AddArcTime(state, arc.ArcLength, arc.Feed);
 }
 
+// How far the programmed end lies from the circle about `centre` through the start point,
+// in the plane. Plain arithmetic: a note never ends a run.
+double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, const PlaneAxes& p) {
+  const double s1 = arc.Start[p.First] - centre[p.First], s2 = arc.Start[p.Second] - centre[p.Second];
+  const double e1 = arc.End[p.First] - centre[p.First], e2 = arc.End[p.Second] - centre[p.Second];
+  return std::fabs(std::sqrt(e1 * e1 + e2 * e2) - std::sqrt(s1 * s1 + s2 * s2));
+}
+
+// Tells the user about an end off its circle, and which centre mode would fit it when
+// the other one would.
+void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& state, const Arc& arc) {
+  const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
+  const double distance = DistanceOffCircle(arc, arc.Centre, p);
+  if (!(distance > kOffCircleAllowance)) return;
+  const bool otherFits = !arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance;
+  const char* otherMode = state.IncrementalArcCentre ? "absolute" : "incremental";
+  NoteArcOffCircle(notes, line.SourceLine, distance, otherFits ? otherMode : "");
+}
+
 }  // namespace
 
 // G2 (clockwise) and G3 (counter-clockwise); every value other than exactly 3 that
-// truncates to 2 or 3 turns clockwise.
+// truncates to 2 or 3 turns clockwise (in the standard reading's XZ plane the other way).
 void G2_G3(Line& line, ConversionState& state) {
   state.MotionModeSet = true;
   state.MotionMode = line.WordValue;
+  if (line.Reading == ReadingMode::Legacy && state.Plane == ArcPlane::XZ)
+    NoteLegacyXzArc(state.Notes, line.SourceLine);
   const Arc arc = ReadArc(line, state);
+  NoteEndOffCircle(state.Notes, line, state, arc);
   WriteSegments(line, state, arc);
   if (arc.FeedGiven) state.FeedRate = arc.Feed;
 }

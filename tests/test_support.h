@@ -15,7 +15,7 @@ struct Conversion {
   std::vector<std::string> Entries;  // one per source line, without its CR LF
   bool UnknownCodeSeen = false;
   std::string Error;                 // the error text when the run failed
-  std::vector<std::string> Diagnostics;
+  std::vector<std::string> Diagnostics;  // also those gathered before an error
 };
 
 // Entries may hold CR LF themselves (segments of XY arcs), so they are told apart by
@@ -34,11 +34,13 @@ inline std::vector<std::string> EntriesOf(const std::vector<std::string_view>& l
 
 // Converts a program given as lines separated by "\n".
 inline Conversion Convert(std::string_view program, std::string length = "1", std::string angle = "10",
-                          ReadingMode reading = ReadingMode::Legacy) {
+                          ReadingMode reading = ReadingMode::Legacy,
+                          ArcCentreStart centres = ArcCentreStart::FromReading) {
   ConversionSettings settings;
   settings.MaxSegmentLengthText = std::move(length);
   settings.MaxAngleText = std::move(angle);
   settings.Reading = reading;
+  settings.ArcCentres = centres;
   Conversion result;
   try {
     const std::vector<std::string_view> lines = SplitLines(program);
@@ -49,6 +51,7 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.Diagnostics = converted.Diagnostics;
   } catch (const ConversionError& e) {
     result.Error = e.what();
+    result.Diagnostics = e.Diagnostics;
   }
   return result;
 }

@@ -1,0 +1,14 @@
+(standard reading: XZ arcs turn as seen from +Y, with I and K and with R)
+G18 G21 G90
+G0 X10 Y0 Z0
+G3 X0 Z10 I-10 K0
+G0 X10 Z0
+G2 X0 Z10 I-10 K0
+G0 X10 Z0
+G2 X0 Z10 R10
+G0 X10 Z0
+G3 X0 Z10 R10
+G0 X10 Z0
+G3 X0 Z10 R-10
+G0 X10 Z0
+G2 X0 Z10 R-10
