@@ -1,0 +1,145 @@
+// libFuzzer target: arbitrary bytes through the whole conversion, in memory.
+//
+// The input is read as
+//   line 1  the maximum segment length text
+//   line 2  the maximum angle text
+//   line 3  options: its first byte picks the reading (bit 0) and the arc-centre start
+//           (the byte / 2, modulo 3); the rest is the attribution text
+//   rest    the program, as loaded from a file (split at CR LF, CR, LF; ends at a zero byte)
+// Missing lines count as empty. Besides crashes, leaks, undefined behaviour and hangs,
+// every run must keep the contract of a conversion (see CheckRun and CheckError).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/checked_math.h"
+#include "conversion/driver.h"
+
+namespace {
+
+using namespace chordwright;
+
+// Low enough that the widest arc of an input runs fast; the contract uses this bound.
+constexpr std::int64_t kSegmentBound = 1000;
+
+// Most output bytes of anything but arc segments per word of the program: a straight move
+// writes G, F, G53 and six axes, each at most 24 bytes with its space.
+constexpr std::size_t kWordBytes = 200;
+// Per arc: its F word or its "Gives zero arc size" note.
+constexpr std::size_t kArcBytes = 64;
+// Per segment: "G1", six axes of at most 24 bytes, " G53" and the line end.
+constexpr std::size_t kSegmentBytes = 160;
+
+[[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
+  std::fprintf(stderr, "contract broken: %s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+std::string_view TakeLine(std::string_view& rest) {
+  const std::size_t end = rest.find('\n');
+  const std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  return line;
+}
+
+bool IsArcLetter(char c) {
+  c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return std::string_view("GXYZABCIJKR").find(c) != std::string_view::npos;
+}
+
+// Output can never exceed: every line's CR LF, every comment byte (twice, for the spaces
+// normalisation may insert), a fixed amount per word, and per word that can start an arc
+// the arc's own text plus the most segments one arc may have.
+std::size_t OutputBound(const std::vector<std::string_view>& lines) {
+  std::size_t bytes = 0, words = 0, arcs = 0;
+  for (std::string_view line : lines) {
+    bytes += line.size();
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) > 32) ++words;
+      if (IsArcLetter(c)) ++arcs;
+    }
+  }
+  return 2 * lines.size() + 2 * bytes + kWordBytes * words +
+         arcs * (kArcBytes + kSegmentBytes * static_cast<std::size_t>(kSegmentBound));
+}
+
+// "Arc on line N" + tail, with N a line of the program; returns N or 0.
+std::int64_t ArcLine(std::string_view text, std::string_view tail) {
+  constexpr std::string_view head = "Arc on line ";
+  if (!text.starts_with(head) || !text.ends_with(tail)) return 0;
+  const std::string_view number = text.substr(head.size(), text.size() - head.size() - tail.size());
+  if (number.empty() || number.size() > 18 || number[0] == '0') return 0;
+  std::int64_t n = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lineCount) {
+  if (failedLine < -1 || failedLine >= lineCount) Fail("failed line out of range", text);
+  if (text == kDivisionByZeroText || text == kInvalidOperationText || text == kOverflowText) return;
+  const std::string boundTail = " needs more than " + std::to_string(kSegmentBound) + " segments";
+  std::int64_t n = ArcLine(text, boundTail);
+  if (n == 0) n = ArcLine(text, " has a radius too small to reach its end point");
+  if (n == 0) Fail("unknown error text", text);
+  if (n != failedLine + 1) Fail("error names another line than the one that failed", text);
+}
+
+void CheckRun(const ConvertedProgram& program, std::int64_t lineCount, std::size_t bound) {
+  const std::string& h = program.Header;
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    const bool loneLf = h[i] == '\n' && (i == 0 || h[i - 1] != '\r');
+    const bool loneCr = h[i] == '\r' && (i + 1 == h.size() || h[i + 1] != '\n');
+    if (loneLf || loneCr) Fail("stray break in header", h);
+    if (h[i] == '\r') ++breaks;
+  }
+  if (breaks != 6 || !h.ends_with("\r\n")) Fail("header is not six lines", h);
+  const std::size_t lastStart = h.rfind("\r\n", h.size() - 3) + 2;
+  const std::string_view timeLine(h.data() + lastStart, h.size() - lastStart - 2);
+  if (!timeLine.starts_with("(Total Running Time minimum = ") || !timeLine.ends_with(" Seconds. )"))
+    Fail("no running-time line", timeLine);
+  if (program.Entries != lineCount) Fail("entries differ from source lines");
+  std::size_t entryEnds = 0;
+  for (std::size_t at = program.Body.find("\r\n"); at != std::string::npos; at = program.Body.find("\r\n", at + 2))
+    ++entryEnds;
+  if (entryEnds < static_cast<std::size_t>(lineCount) || (lineCount > 0 && !program.Body.ends_with("\r\n")) ||
+      (lineCount == 0 && !program.Body.empty()))
+    Fail("body does not hold one entry per line");
+  if (program.Body.size() > bound) Fail("output larger than its bound");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  ConversionSettings settings;
+  settings.MaxSegmentLengthText = std::string(TakeLine(rest));
+  settings.MaxAngleText = std::string(TakeLine(rest));
+  const std::string_view options = TakeLine(rest);
+  if (!options.empty()) {
+    const auto flags = static_cast<unsigned char>(options[0]);
+    settings.Reading = (flags & 1) != 0 ? ReadingMode::Standard : ReadingMode::Legacy;
+    settings.ArcCentres = static_cast<ArcCentreStart>((flags / 2) % 3);
+    settings.Attribution = std::string(options.substr(1));
+  }
+  settings.SegmentBound = kSegmentBound;
+
+  const std::vector<std::string_view> lines = SplitLines(rest);
+  const auto lineCount = static_cast<std::int64_t>(lines.size());
+  std::int64_t failedLine = -1;
+  try {
+    const ConvertedProgram program = ConvertLines(lines, settings, nullptr, &failedLine);
+    CheckRun(program, lineCount, OutputBound(lines));
+  } catch (const ConversionError& e) {
+    CheckError(e.what(), failedLine, lineCount);
+  }
+  return 0;
+}

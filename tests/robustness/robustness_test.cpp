@@ -1,0 +1,451 @@
+// Bad input, extreme limits and file-system faults, through the command-line converter.
+// Every case checks the message and the exit status; a run that fails must leave the
+// folder exactly as it found it (no output, no temporary file, the input unchanged and a
+// file that was already there untouched), and a run that finishes must write exactly what
+// the engine gives for the same bytes and add nothing else.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/driver.h"
+
+namespace chordwright {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The two big inputs (a million lines, 20 MB on one line) guard linear time: linear work
+// takes seconds at most, even under the sanitizers; quadratic work would take hours.
+constexpr double kLinearTimeLimitSeconds = 60.0;
+
+constexpr const char* kFinished = "Finished\n";
+constexpr const char* kUnknownCodes = "Unknown Codes encountered, please check file\n";
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<unreadable>";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out.append(text);
+  return out;
+}
+
+// Every file and folder under `root`, with its bytes.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot TakeSnapshot(const fs::path& root) {
+  Snapshot snapshot;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(e.path(), root).string();
+    snapshot[name] = e.is_directory() ? "<folder>" : ReadBytes(e.path());
+  }
+  return snapshot;
+}
+
+// Who runs the converter: the test's own user, an unprivileged user (permissions stop
+// nothing for root), or the test's user under a file-size limit of 512 bytes.
+enum class As { Caller, Nobody, SmallFileLimit };
+
+struct RunResult {
+  int exitCode = -1;
+  std::string err;
+  double seconds = 0.0;
+};
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+bool HaveSetpriv() { return ::access("/usr/bin/setpriv", X_OK) == 0 || ::access("/bin/setpriv", X_OK) == 0; }
+
+class Robustness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    root = fs::temp_directory_path() / ("cw-robust-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(root);
+    files = root / "files";
+    fs::create_directories(files);
+    fs::create_directories(root / "capture");
+    // An unprivileged user must reach the files and the converter.
+    fs::permissions(root, fs::perms(0755));
+    fs::permissions(files, fs::perms(0755));
+  }
+  void TearDown() override {
+    // Give back every permission a case took away, so that everything can go.
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+      fs::permissions(e.path(), fs::perms(0755), fs::perm_options::add);
+    fs::remove_all(root);
+  }
+
+  std::string File(const std::string& name) const { return (files / name).string(); }
+
+  RunResult Convert(const std::vector<std::string>& args, As as = As::Caller) {
+    std::vector<std::string> argv;
+    std::string converter = CHORDWRIGHT_CONVERT;
+    if (as == As::Nobody && RunningAsRoot()) {
+      // The build tree may be closed to others: run a copy that nobody can reach.
+      const fs::path copy = root / "chordwright-convert";
+      if (!fs::exists(copy)) fs::copy_file(converter, copy);
+      fs::permissions(copy, fs::perms(0755));
+      converter = copy.string();
+      argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    } else if (as == As::SmallFileLimit) {
+      argv = {"/bin/sh", "-c", "ulimit -f 1; exec \"$0\" \"$@\""};
+    }
+    argv.push_back(converter);
+    argv.push_back("--quiet");
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    const fs::path errPath = root / "capture" / "stderr";
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+      ::execvp(raw[0], raw.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult result;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.err = ReadBytes(errPath);
+    return result;
+  }
+
+  fs::path root;   // the case's own folder
+  fs::path files;  // input and output live here; nothing else does
+};
+
+// ---------------------------------------------------------------------------------
+// Bad input and extreme limits
+// ---------------------------------------------------------------------------------
+
+struct BadInput {
+  std::string name = {};
+  std::function<std::string()> program = {};
+  std::string length = "1";  // --max-segment-length
+  std::string angle = "10";  // --max-angle
+  int exit = 0;
+  std::string err = kFinished;
+  std::optional<std::string> body = {};  // the output after the header, when known exactly
+  std::optional<std::size_t> entries = {};  // else at least the number of CR LF in it
+  std::string shownLength = {}, shownAngle = {};  // the limits as the header shows them, when given
+  bool timed = false;                   // must finish within kLinearTimeLimitSeconds
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+std::function<std::string()> Text(std::string text) {
+  return [text] { return text; };
+}
+
+// 1000 lines of random bytes that are not letters (so no word acts), with comments, high
+// bytes and control bytes among them; then a zero byte, which ends the program; then a
+// program that would fail and more random bytes, zeros included, that must not be read.
+std::string RandomBinary() {
+  std::mt19937 random(20240611);
+  auto byte = [&] { return static_cast<char>(random() & 0xFF); };
+  std::string bytes;
+  for (int line = 0; line < 1000; ++line) {
+    const std::size_t length = random() % 120;
+    for (std::size_t i = 0; i < length; ++i) {
+      char c = byte();
+      while (c == 0 || c == '\r' || c == '\n' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) c = byte();
+      bytes.push_back(c);
+    }
+    bytes.push_back('\n');
+  }
+  bytes.push_back('\0');
+  bytes += "F0\nG1 X1\nG1 X2\n";
+  for (int i = 0; i < 5000; ++i) bytes.push_back(byte());
+  return bytes;
+}
+
+// One line of 20 MB: moves, a move continued by a bare axis word, comments, passed-through
+// words and words without handlers, over and over.
+std::string TwentyMegabyteLine() {
+  constexpr std::string_view chunk = "G1 X1 Y2 (a comment that runs on for a while, as comments do) Q7 N10 X2 Q1 S1 ";
+  return Repeat(chunk, 20'000'000 / chunk.size());
+}
+
+const std::string kArcProgram = "G0 X0 Y0\nG2 X0 Y0 I1 J0";  // a full circle of radius 1
+const std::string kArcLine = "at line 2: G2 X0 Y0 I1 J0\n";
+const std::string kTinyFeed = "F0." + std::string(300, '0') + "1";
+
+std::vector<BadInput> BadInputs() {
+  std::vector<BadInput> cases;
+  auto add = [&](BadInput c) { cases.push_back(std::move(c)); };
+
+  // Odd files.
+  add({.name = "EmptyFile", .program = Text(""), .body = ""});
+  add({.name = "RandomBinaryWithZeroBytes", .program = RandomBinary, .entries = 1000});
+  add({.name = "LoneParenthesis", .program = Text("("), .body = "(\r\n"});
+  add({.name = "OnlyCarriageReturns", .program = Text(std::string(1000, '\r')), .body = Repeat("\r\n", 1000)});
+  add({.name = "MillionBlankLines",
+       .program = Text(std::string(1'000'000, '\n')),
+       .body = Repeat("\r\n", 1'000'000),
+       .timed = true});
+  add({.name = "TwentyMegabyteLine", .program = TwentyMegabyteLine, .entries = 1, .timed = true});
+
+  // Numbers in full digits (a program's "1E308" is split into "1 E308" by normalisation).
+  const std::string inchOverflow = "G1 X1" + std::string(307, '0');
+  add({.name = "InchOverflow",
+       .program = Text("G20\n" + inchOverflow),
+       .exit = 1,
+       .err = "Floating point overflow\nat line 2: " + inchOverflow + "\n"});
+  add({.name = "TooLargeToRead", .program = Text("G1 X" + std::string(309, '9')), .body = "G1 X0.0000\r\n"});
+  add({.name = "MinusZero", .program = Text("G1 X-0 Y-0"), .body = "G1 X0.0000 Y0.0000\r\n"});
+  add({.name = "BelowSmallestDouble",
+       .program = Text("G1 X0." + std::string(330, '0') + "1 Y-0." + std::string(330, '0') + "1"),
+       .body = "G1 X0.0000 Y0.0000\r\n"});
+  add({.name = "CommaForPoint", .program = Text("G1 X0,5"), .body = "G1 X5.0000\r\n"});
+  add({.name = "TwoPoints", .program = Text("G1 X1.2.3"), .body = "G1 X0.0000\r\n"});
+
+  // Feeds.
+  add({.name = "ZeroFeedThenMove",
+       .program = Text("F0\nG1 X1"),
+       .exit = 1,
+       .err = "Floating point division by zero\nat line 2: G1 X1\n"});
+  add({.name = "ZeroFeedStandingStill",
+       .program = Text("G1 F0"),
+       .exit = 1,
+       .err = "Invalid floating point operation\nat line 1: G1 F0\n"});
+  add({.name = "TinyFeedShortMoves", .program = Text(kTinyFeed + "\nG1 X1\nG1 X2"), .entries = 3});
+  const std::string longMove = "G1 X1" + std::string(300, '0');
+  add({.name = "TinyFeedLongMove",
+       .program = Text(kTinyFeed + "\nG1 X1\n" + longMove),
+       .exit = 1,
+       .err = "Floating point overflow\nat line 3: " + longMove + "\n"});
+
+  // Limit texts, with a full circle to cut.
+  const std::string divisionByZero = "Floating point division by zero\n" + kArcLine;
+  const std::string tooManySegments = "Arc on line 2 needs more than 1000000 segments\n" + kArcLine;
+  auto limits = [&](std::string name, std::string length, std::string angle) {
+    BadInput c{.name = std::move(name), .program = Text(kArcProgram), .length = std::move(length), .angle = std::move(angle)};
+    return c;
+  };
+  auto failing = [&](BadInput c, std::string err) {
+    c.exit = 1;
+    c.err = std::move(err);
+    return c;
+  };
+  auto shown = [&](BadInput c, std::string length, std::string angle) {
+    c.shownLength = std::move(length);
+    c.shownAngle = std::move(angle);
+    return c;
+  };
+  add(failing(limits("LengthZero", "0", "10"), divisionByZero));
+  add(failing(limits("AngleZero", "1", "0"), divisionByZero));
+  add(shown(limits("LengthMinusOne", "-1", "10"), "-1.0000", "10.0000"));
+  {
+    BadInput c = shown(limits("BothMinusOne", "-1", "-1"), "-1.0000", "-1.0000");
+    c.exit = 3;
+    c.err = kUnknownCodes;
+    add(c);
+  }
+  add(failing(limits("LengthTiny", "1e-300", "10"), tooManySegments));
+  add(failing(limits("AngleTiny", "1", "1e-300"), tooManySegments));
+  add(shown(limits("LengthHuge", "1e300", "10"), "1E300", "10.0000"));
+  add(shown(limits("AngleHuge", "1", "1e300"), "1.0000", "1E300"));
+  add(failing(limits("AngleTooLargeInRadians", "1", "1e308"), "Floating point overflow\n"));
+  add(shown(limits("BeyondDouble", "1e400", "1e400"), "0.1000", "1.0000"));
+  add(failing(limits("BelowDouble", "1e-400", "10"), divisionByZero));
+  add(shown(limits("NanAndInf", "nan", "inf"), "0.1000", "1.0000"));
+  add(shown(limits("Letters", "abc", "xyz"), "0.1000", "1.0000"));
+  add(failing(limits("LengthEmpty", "", "10"),
+              "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.\nConversion Aborted\n"));
+  add(failing(limits("AngleEmpty", "1", ""),
+              "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\n"
+              "Conversion Aborted.\nConversion Aborted\n"));
+  return cases;
+}
+
+class BadInputTest : public Robustness, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, EndsAsTheRulesSay) {
+  const BadInput& c = GetParam();
+  const std::string program = c.program();
+  WriteBytes(File("in.nc"), program);
+  const Snapshot before = TakeSnapshot(files);
+
+  const RunResult run =
+      Convert({"--max-segment-length", c.length, "--max-angle", c.angle, File("in.nc"), File("out.nc")});
+  EXPECT_EQ(run.exitCode, c.exit);
+  EXPECT_EQ(run.err, c.err);
+  if (c.timed) {
+    EXPECT_LT(run.seconds, kLinearTimeLimitSeconds);
+  }
+
+  Snapshot after = TakeSnapshot(files);
+  if (c.exit == 1) {
+    EXPECT_TRUE(after == before) << "a failed run left the folder changed";
+    return;
+  }
+  ASSERT_TRUE(after.contains("out.nc"));
+  const std::string output = after["out.nc"];
+  after.erase("out.nc");
+  EXPECT_TRUE(after == before) << "the run changed more than its output";
+
+  // The command line writes what the engine gives for the same bytes (the big inputs
+  // only have their entries counted: converting them twice would double their time).
+  ConversionSettings settings;
+  settings.MaxSegmentLengthText = c.length;
+  settings.MaxAngleText = c.angle;
+  const ConvertedProgram expected = ConvertLines(SplitLines(c.timed ? std::string() : program), settings, nullptr);
+  if (!c.timed) {
+    ASSERT_EQ(output.size(), expected.Header.size() + expected.Body.size());
+    EXPECT_TRUE(output == expected.Header + expected.Body);
+  }
+  std::size_t headerEnd = 0;
+  for (int line = 0; line < 6; ++line) headerEnd = output.find("\r\n", headerEnd) + 2;
+  const std::string body = output.substr(headerEnd);
+  if (c.body) {
+    EXPECT_TRUE(body == *c.body) << "body starts " << body.substr(0, 200);
+  }
+  if (c.entries) {
+    std::size_t ends = 0;
+    for (std::size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at + 2)) ++ends;
+    EXPECT_EQ(ends, *c.entries);
+  }
+  if (!c.shownLength.empty()) {
+    EXPECT_NE(output.find("\r\n(Max Straight segment length = " + c.shownLength + "mm)\r\n"), std::string::npos);
+    EXPECT_NE(output.find("\r\n(Max arc angle of segment around centre = " + c.shownAngle + "degrees)\r\n"),
+              std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(BadInputs()),
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------
+// File-system faults
+// ---------------------------------------------------------------------------------
+
+struct FileFault {
+  std::string name = {};
+  std::function<void(const fs::path& files)> setup = {};  // in.nc is already there
+  std::string input = "in.nc", output = "out.nc";    // relative to the case's folder
+  As as = As::Caller;
+  std::string err = {};  // "{in}" and "{out}" stand for the full paths
+};
+
+void PrintTo(const FileFault& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FileFault> FileFaults() {
+  auto noSetup = [](const fs::path&) {};
+  return {
+      {.name = "InputUnreadable",
+       .setup = [](const fs::path& f) { fs::permissions(f / "in.nc", fs::perms::none); },
+       .as = As::Nobody,
+       .err = "Cannot open file {in}\n"},
+      {.name = "InputIsAFolder",
+       .setup = [](const fs::path& f) { fs::create_directory(f / "folder.nc"); },
+       .input = "folder.nc",
+       .err = "The input file does not exist.\n\nPlease check\nConversion Aborted\n"},
+      {.name = "OutputFolderMissing", .setup = noSetup, .output = "missing/out.nc", .err = "Cannot create file {out}\n"},
+      {.name = "OutputFolderNotWritable",
+       .setup =
+           [](const fs::path& f) {
+             fs::create_directory(f / "closed");
+             fs::permissions(f / "closed", fs::perms(0555));
+           },
+       .output = "closed/out.nc",
+       .as = As::Nobody,
+       .err = "Cannot create file {out}\n"},
+      {.name = "OutputIsAFolder",
+       .setup = [](const fs::path& f) { fs::create_directory(f / "out.nc"); },
+       .err = "Cannot create file {out}\n"},
+      {.name = "OutputExists",
+       .setup = [](const fs::path& f) { WriteBytes(f / "out.nc", "someone else's\n"); },
+       .err = "An existing converted file will get overwritten.\n\nPlease delete file or change converted file "
+              "name\nConversion Aborted\n"},
+      {.name = "WriteFailsPartWay", .setup = noSetup, .as = As::SmallFileLimit, .err = "Cannot create file {out}\n"},
+  };
+}
+
+class FileFaultTest : public Robustness, public ::testing::WithParamInterface<FileFault> {};
+
+TEST_P(FileFaultTest, NothingLostNothingLeft) {
+  const FileFault& c = GetParam();
+  if (c.as == As::Nobody && RunningAsRoot() && !HaveSetpriv()) GTEST_SKIP() << "needs setpriv to drop root";
+  // Output of about 8 KB, far past the 512-byte file-size limit.
+  std::string program;
+  for (int i = 1; i <= 300; ++i) program += "G1 X" + std::to_string(i) + " Y" + std::to_string(i % 7) + "\n";
+  WriteBytes(File("in.nc"), program);
+  c.setup(files);
+  const Snapshot before = TakeSnapshot(files);
+
+  const std::string in = File(c.input), out = File(c.output);
+  const RunResult run = Convert({in, out}, c.as);
+  std::string err = c.err;
+  for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}})
+    if (const std::size_t at = err.find(key); at != std::string::npos) err.replace(at, key.size(), value);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, err);
+  EXPECT_TRUE(TakeSnapshot(files) == before) << "the folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileFaultTest, ::testing::ValuesIn(FileFaults()),
+                         [](const ::testing::TestParamInfo<FileFault>& info) { return info.param.name; });
+
+// The output's name is taken by someone else after the checks and before the save: the
+// save must fail without touching that file. The front end's "Saving File" status comes
+// just before the save, so that is where the other writer strikes.
+struct InterloperFrontEnd : FrontEnd {
+  void SetStatus(std::string_view text) override {
+    if (text == "Saving File") WriteBytes(output, "someone else's\n");
+  }
+  void RepaintStatus() override {}
+  void RepaintWindow() override {}
+  void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override {
+    errors.emplace_back(text);
+    placed = placed || place.has_value();
+  }
+  void SetControlsEnabled(bool) override {}
+  void OpenFile(const std::string&) override {}
+
+  fs::path output;
+  std::vector<std::string> warnings, errors;
+  bool placed = false;
+};
+
+TEST_F(Robustness, OutputTakenBetweenTheChecksAndTheSave) {
+  WriteBytes(File("in.nc"), "G1 X1\nG2 X1 Y0 I1 J1\n");
+  InterloperFrontEnd frontEnd;
+  frontEnd.output = File("out.nc");
+  ConversionRequest request;
+  request.InputPath = File("in.nc");
+  request.OutputPath = File("out.nc");
+  EXPECT_EQ(RunConversion(frontEnd, request), RunOutcome::Failed);
+  EXPECT_TRUE(frontEnd.warnings.empty());
+  EXPECT_EQ(frontEnd.errors, std::vector<std::string>{"Cannot create file " + File("out.nc")});
+  EXPECT_FALSE(frontEnd.placed) << "an error of saving names no line";
+  const Snapshot expected = {{"in.nc", "G1 X1\nG2 X1 Y0 I1 J1\n"}, {"out.nc", "someone else's\n"}};
+  EXPECT_TRUE(TakeSnapshot(files) == expected);
+}
+
+}  // namespace
+}  // namespace chordwright
