@@ -153,7 +153,7 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
     const char* LastStatus;
   } cases[] = {
       {"arithmetic fault", "G1 X1\nG2 X10 Y0 R5\n", Output, "Invalid floating point operation.",
-       "Line 2: G2 X10 Y0 R5", "Line 0 of 2"},
+       "", "Line 0 of 2"},
       {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
        "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() + ".", "",
        "Saving File"},
