@@ -1,0 +1,267 @@
+// Notes on a program's arcs: their texts, the limit of 20 lines, the hints, and how they
+// reach the user (the driver's front end, the command line's standard error).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "conversion/arc_notes.h"
+#include "test_support.h"
+
+namespace chordwright {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr ReadingMode kLegacy = ReadingMode::Legacy;
+constexpr ReadingMode kStandard = ReadingMode::Standard;
+
+Lines Notes(std::string_view program, ReadingMode reading = kLegacy,
+            ArcCentreStart centres = ArcCentreStart::FromReading) {
+  return testing::Convert(program, "100", "90", reading, centres).Diagnostics;
+}
+
+std::string Repeated(std::string_view line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) (text += line) += "\n";
+  return text;
+}
+
+TEST(ArcNotes, EndsOffTheirCircles) {
+  struct Case {
+    const char* program;
+    ReadingMode reading;
+    Lines notes;
+  };
+  const Case cases[] = {
+      // About (0, 0) with radius 10, the end 5 from the centre.
+      {"G0 X10 Y0\nG3 X0 Y5 I0 J0", kLegacy, {"line 2: arc ends 5.0000 mm off its circle"}},
+      {"G0 X10 Y0\nG3 X0 Y5 I-10 J0", kStandard, {"line 2: arc ends 5.0000 mm off its circle"}},
+      // 0.0021 mm is off; 0.0019 mm is not.
+      {"G0 X10 Y0\nG3 X0 Y10.0021 I0 J0", kLegacy, {"line 2: arc ends 0.0021 mm off its circle"}},
+      {"G0 X10 Y0\nG3 X0 Y10.0019 I0 J0", kLegacy, {}},
+      // On the circle, and arcs in the radius form.
+      {"G0 X10 Y0\nG3 X0 Y10 I0 J0", kLegacy, {}},
+      {"G0 X0 Y0\nG3 X8 Y0 R5\nG2 X0 Y0 R-5", kStandard, {}},
+      // In the XZ plane, measured in X and Z (Y moves: a helix).
+      {"G18\nG0 X10 Y0 Z0\nG2 X0 Z3 Y7 I-10 K0", kStandard, {"line 3: arc ends 7.0000 mm off its circle"}},
+      // Inch: the distance is in millimetres.
+      {"G20\nG0 X1 Y0\nG3 X0 Y0.5 I0 J0", kLegacy, {"line 3: arc ends 12.7000 mm off its circle"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Notes(c.program, c.reading), c.notes) << c.program;
+}
+
+TEST(ArcNotes, HintTheOtherCentreModeOnce) {
+  // Absolute centres put the centre at (-10, 0), 5.8579 mm from the end's circle; the
+  // centre relative to the start, (0, 0), fits the end.
+  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I-10 J0\nG0 X10 Y0\nG3 X0 Y10 I-10 J0"),
+            (Lines{"line 2: arc ends 5.8579 mm off its circle; are its centres incremental? try --arc-centres incremental",
+                   "line 4: arc ends 5.8579 mm off its circle"}));
+  // The other way round: centres read from the start point miss, absolute ones (5, 5) fit.
+  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I5 J5", kStandard),
+            (Lines{"line 2: arc ends 8.7403 mm off its circle; are its centres absolute? try --arc-centres absolute"}));
+  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::Incremental),
+            (Lines{"line 2: arc ends 8.7403 mm off its circle; are its centres absolute? try --arc-centres absolute"}));
+  // When neither mode fits, no hint; a later arc that the other mode fits gets it.
+  // (The legacy reading ends the first arc at (0, 10), on its circle.)
+  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y5 I0 J0\nG3 X-10 Y20 I-10 J0"),
+            (Lines{"line 2: arc ends 5.0000 mm off its circle",
+                   "line 3: arc ends 5.8579 mm off its circle; are its centres incremental? try --arc-centres incremental"}));
+}
+
+TEST(ArcNotes, AtMostTwentyOffCircleLines) {
+  const std::string start = "G0 X10 Y0\n";
+  const char* away = "G3 X0 Y5 I0 J0\nG0 X10 Y0";  // one off-circle arc, then back
+  for (int arcs : {19, 20, 21, 25}) {
+    const Lines notes = Notes(start + Repeated(away, arcs));
+    ASSERT_EQ(notes.size(), static_cast<std::size_t>(arcs > 20 ? 21 : arcs)) << arcs;
+    EXPECT_EQ(notes[0], "line 2: arc ends 5.0000 mm off its circle");
+    EXPECT_EQ(notes[std::min(arcs, 20) - 1],
+              "line " + std::to_string(2 * std::min(arcs, 20)) + ": arc ends 5.0000 mm off its circle");
+    if (arcs > 20) {
+      EXPECT_EQ(notes.back(), "... and " + std::to_string(arcs - 20) + " more arcs off their circles");
+    }
+  }
+}
+
+TEST(ArcNotes, LegacyXzArcsOnce) {
+  const std::string xz = "G18\nG0 X10 Y0 Z0\nG3 X0 Z10 I0 K0\nG2 X10 Z0 I0 K0\n";
+  const Lines once = {
+      "line 3: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers (--reading standard)"};
+  EXPECT_EQ(Notes(xz), once);
+  EXPECT_EQ(Notes(xz, kStandard, ArcCentreStart::Absolute), Lines{});
+  EXPECT_EQ(Notes("G19\nG0 X0 Y10 Z0\nG3 Y0 Z10 J0 K0"), Lines{});
+  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I0 J0"), Lines{});
+  // In the order they arose: an off-circle XY arc, then the first XZ arc.
+  EXPECT_EQ(Notes("G0 X10 Y0 Z0\nG3 X0 Y5 I0 J0\n" + xz),
+            (Lines{"line 2: arc ends 5.0000 mm off its circle",
+                   "line 5: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+                   "(--reading standard)"}));
+}
+
+TEST(ArcNotes, RadiusFormHintComesLastAfterTheError) {
+  struct Case {
+    const char* program;
+    ReadingMode reading;
+    const char* error;
+    Lines notes;
+  };
+  const char* hint = "arcs in the radius form need --reading standard";
+  const Case cases[] = {
+      {"G0 X0 Y0\nG2 X10 Y0 R5", kLegacy, "Invalid floating point operation", {hint}},
+      {"G0 X0 Y0\ng2x10y0r5", kLegacy, "Invalid floating point operation", {hint}},
+      {"G0 X0 Y0\nG2 X10 Y0\nR5", kLegacy, "Invalid floating point operation", {}},        // R on another line
+      {"G0 X0 Y0\nG2 X10 Y0 (R5)", kLegacy, "Invalid floating point operation", {}},       // R in a comment
+      {"G0 X0 Y0\nG2 X10 Y0 ; R5", kLegacy, "Invalid floating point operation", {}},
+      {"G0 X0 Y0\nG2 X0 Y0 R5", kStandard, "Invalid floating point operation", {}},        // not in the standard reading
+      {"G0 X0 Y0\nG1 X1 F0 R5", kLegacy, "Floating point division by zero", {}},           // another error
+      // Notes gathered before the error stay, the "more" line included; the hint is last.
+      {"G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y0 R5", kLegacy, "Invalid floating point operation",
+       {"line 2: arc ends 5.0000 mm off its circle", hint}},
+  };
+  for (const Case& c : cases) {
+    const testing::Conversion r = testing::Convert(c.program, "100", "90", c.reading);
+    EXPECT_EQ(r.Error, c.error) << c.program;
+    EXPECT_EQ(r.Diagnostics, c.notes) << c.program;
+  }
+  const testing::Conversion many = testing::Convert(
+      "G0 X10 Y0\n" + Repeated("G3 X0 Y5 I0 J0\nG0 X10 Y0", 22) + "G2 X0 Y10 R10", "100", "90", kLegacy);
+  ASSERT_EQ(many.Diagnostics.size(), 22u);
+  EXPECT_EQ(many.Diagnostics[20], "... and 2 more arcs off their circles");
+  EXPECT_EQ(many.Diagnostics[21], hint);
+}
+
+TEST(ArcNotes, RWordsAreWordsOutsideComments) {
+  const std::pair<const char*, bool> cases[] = {
+      {"G2 X10 Y0 R5", true},   {"r5", true},           {"g2x10r.5", true},    {"G2 X1\tR2", true},
+      {"(a)R2", true},          {"G2 X10 Y0", false},   {"(R5)", false},       {"; R5", false},
+      {"G2 XR", false},         {"M3 (radius R1) X1", false},
+  };
+  for (const auto& [line, has] : cases) EXPECT_EQ(HasRWord(line), has) << line;
+}
+
+// ---- How the notes reach the user ----
+
+struct Recorder : FrontEnd {
+  void SetStatus(std::string_view t) override { events.push_back("status " + std::string(t)); }
+  void RepaintStatus() override {}
+  void RepaintWindow() override {}
+  void ShowWarning(std::string_view t) override { events.push_back("warning " + std::string(t)); }
+  void ShowError(std::string_view t, const std::optional<ErrorPlace>&) override { events.push_back("error " + std::string(t)); }
+  void SetControlsEnabled(bool on) override { events.push_back(on ? "unlock" : "lock"); }
+  void OpenFile(const std::string&) override {}
+  void ShowDiagnostic(std::string_view line) override { events.push_back("note " + std::string(line)); }
+  std::vector<std::string> events;
+};
+
+class NotesReachTheUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("cw-notes-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  Lines Run(const std::string& program, ReadingMode reading = kLegacy) {
+    fs::remove(Path("out.nc"));
+    Write("in.nc", program);
+    ConversionRequest request;
+    request.InputPath = Path("in.nc");
+    request.OutputPath = Path("out.nc");
+    request.Settings.Reading = reading;
+    Recorder rec;
+    RunConversion(rec, request);
+    const auto unlock = std::find(rec.events.begin(), rec.events.end(), "unlock");
+    return Lines(unlock == rec.events.end() ? rec.events.begin() : unlock + 1, rec.events.end());
+  }
+
+  // Runs the command line; returns its exit status and fills `err` with its standard error.
+  int RunCommandLine(std::vector<std::string> args, std::string& err) {
+    args.insert(args.begin(), CHORDWRIGHT_CONVERT);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errPath = Path("stderr.txt");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    err = Read("stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(NotesReachTheUser, AfterTheOutcomeAlsoWhenTheRunFails) {
+  EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n"), (Lines{"note line 2: arc ends 5.0000 mm off its circle"}));
+  EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y0 R5\n"),
+            (Lines{"error Invalid floating point operation", "note line 2: arc ends 5.0000 mm off its circle",
+                   "note arcs in the radius form need --reading standard"}));
+  EXPECT_EQ(Run("G0 X10 Y0\nG2 X20 Y0 R5\n", kStandard), Lines{});
+  // The notes never change the output.
+  Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n");
+  const std::string withNote = Read("out.nc");
+  Run("G0 X10 Y0\nG3 X0 Y10 I0 J0\n");
+  const std::string without = Read("out.nc");
+  EXPECT_EQ(withNote.substr(withNote.size() - 21), "G1 X0.0000 Y10.0000\r\n");
+  EXPECT_EQ(withNote, without);
+}
+
+TEST_F(NotesReachTheUser, CommandLinePrintsThemOnStandardErrorEvenWhenQuiet) {
+  Write("in.nc", "G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y5 R5\n");
+  std::string err;
+  EXPECT_EQ(RunCommandLine({"--quiet", Path("in.nc"), Path("out.nc")}, err), 1);
+  EXPECT_EQ(err,
+            "Invalid floating point operation\n"
+            "at line 3: G2 X10 Y5 R5\n"
+            "line 2: arc ends 5.0000 mm off its circle\n"
+            "arcs in the radius form need --reading standard\n");
+  EXPECT_EQ(RunCommandLine({"--quiet", "--reading", "standard", "--arc-centres", "absolute", Path("in.nc"),
+                            Path("out.nc")},
+                           err),
+            0);
+  EXPECT_EQ(err, "Finished\nline 2: arc ends 5.0000 mm off its circle\n");
+  EXPECT_NE(Read("out.nc").find("G1 X0.0000 Y5.0000\r\n"), std::string::npos);  // the standard end
+}
+
+TEST_F(NotesReachTheUser, CommandLineOptionsAndTheirUsageErrors) {
+  Write("in.nc", "G0 X1\n");
+  std::string err;
+  const std::vector<std::vector<std::string>> bad = {
+      {"--reading", "Standard"}, {"--reading", "rs274"}, {"--reading"},
+      {"--arc-centres", "relative"}, {"--arc-centres", ""}, {"--arc-centres"}};
+  for (std::vector<std::string> args : bad) {
+    const std::string shown = args.front() + (args.size() > 1 ? " " + args.back() : "");
+    args.push_back(Path("in.nc"));
+    args.push_back(Path("out.nc"));
+    if (args.size() == 3) args.erase(args.end() - 2, args.end());  // an option without its value
+    EXPECT_EQ(RunCommandLine(args, err), 2) << shown;
+    EXPECT_TRUE(err.starts_with("chordwright-convert: --")) << shown << "\n" << err;
+    EXPECT_FALSE(fs::exists(Path("out.nc"))) << shown;
+  }
+  EXPECT_EQ(RunCommandLine({"--bad-option"}, err), 2);  // the usage goes to standard error
+  EXPECT_NE(err.find("--reading legacy|standard"), std::string::npos);
+  EXPECT_NE(err.find("--arc-centres absolute|incremental"), std::string::npos);
+  EXPECT_EQ(RunCommandLine({"--reading", "legacy", "--arc-centres", "incremental", Path("in.nc"), Path("out.nc")}, err),
+            0);
+}
+
+}  // namespace
+}  // namespace chordwright
