@@ -304,9 +304,9 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
 // How far the programmed end lies from the circle about `centre` through the start point,
 // in the plane. Plain arithmetic: a note never ends a run.
 double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, const PlaneAxes& p) {
-  const double s1 = arc.Start[p.First] - centre[p.First], s2 = arc.Start[p.Second] - centre[p.Second];
-  const double e1 = arc.End[p.First] - centre[p.First], e2 = arc.End[p.Second] - centre[p.Second];
-  return std::fabs(std::sqrt(e1 * e1 + e2 * e2) - std::sqrt(s1 * s1 + s2 * s2));
+  const double radius = std::hypot(arc.Start[p.First] - centre[p.First], arc.Start[p.Second] - centre[p.Second]);
+  const double reach = std::hypot(arc.End[p.First] - centre[p.First], arc.End[p.Second] - centre[p.Second]);
+  return std::fabs(reach - radius);
 }
 
 // Tells the user about an end off its circle, and which centre mode would fit it when
@@ -314,7 +314,7 @@ double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, co
 void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& state, const Arc& arc) {
   const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
   const double distance = DistanceOffCircle(arc, arc.Centre, p);
-  if (!(distance > kOffCircleAllowance)) return;
+  if (!(distance > kOffCircleAllowance) || !std::isfinite(distance)) return;
   const bool otherFits = !arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance;
   const char* otherMode = state.IncrementalArcCentre ? "absolute" : "incremental";
   NoteArcOffCircle(notes, line.SourceLine, distance, otherFits ? otherMode : "");
