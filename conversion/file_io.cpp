@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "conversion/checked_math.h"
@@ -68,7 +69,10 @@ std::string LoadFile(const std::string& path) {
 }
 
 void SaveNewFile(const std::string& path, std::initializer_list<std::string_view> pieces) {
-  std::string temp = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
+  // The temporary name is "." + name + ".XXXXXX", with the name cut short where that would
+  // pass the longest name a folder takes, so that every name that can be saved can be.
+  const std::string name = NameOf(path).substr(0, NAME_MAX - 8);
+  std::string temp = FolderOf(path) + "/." + name + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) CannotCreate(path);
   bool ok = true;

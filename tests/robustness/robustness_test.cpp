@@ -410,6 +410,20 @@ TEST_P(FileFaultTest, NothingLostNothingLeft) {
 INSTANTIATE_TEST_SUITE_P(Cases, FileFaultTest, ::testing::ValuesIn(FileFaults()),
                          [](const ::testing::TestParamInfo<FileFault>& info) { return info.param.name; });
 
+// Regression: the temporary file was named "." + name + ".XXXXXX" in full, so an output
+// name of more than 247 bytes (up to 255 are allowed) could never be saved.
+TEST_F(Robustness, OutputWithTheLongestNameSaves) {
+  const std::string name = std::string(252, 'a') + ".nc";
+  WriteBytes(File("in.nc"), "G1 X1\n");
+  const RunResult run = Convert({File("in.nc"), File(name)});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, kFinished);
+  const Snapshot after = TakeSnapshot(files);
+  EXPECT_EQ(after.size(), 2u) << "a temporary file was left";
+  ASSERT_TRUE(after.contains(name));
+  EXPECT_TRUE(after.at(name).ends_with("\r\nG1 X1.0000\r\n"));
+}
+
 // The output's name is taken by someone else after the checks and before the save: the
 // save must fail without touching that file. The front end's "Saving File" status comes
 // just before the save, so that is where the other writer strikes.
