@@ -22,7 +22,8 @@
 # + one for each arc, whose source line the segments replace), output MB/s (10^6 bytes),
 # peak resident memory (/usr/bin/time %M), the memory allowed (2 x (input + output) +
 # 64 MB), and conversion time / copy time, the copy being `cp` of the finished output,
-# timed in the same run on the same core.
+# timed in the same run on the same core. Times are wall-clock medians; "cpu s" is the
+# median user + system time, a check on how much other work on the machine slowed a run.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -109,7 +110,7 @@ echo
 cpu_id=$(awk -F': *' '/^cpu family/ { f = $2 } /^model\t/ { m = $2 } /^cpu MHz/ { h = $2 } END { printf "family %s model %s, %.0f MHz", f, m, h }' /proc/cpuinfo)
 echo "CPU: ${cpu_model:-unknown} ($cpu_id; $(nproc) cores; runs on core $cpu)"
 echo "Compiler: $(c++ --version | head -1); kernel $(uname -r)"
-echo "Seed $seed, scale $scale, $runs runs a program, medians"
+echo "Seed $seed, scale $scale, $runs runs a program, medians; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
 results=()
@@ -121,12 +122,13 @@ for p in ${programs//,/ }; do
   # shellcheck disable=SC2046
   set -- $(limits_of "$p")
   conv_times=()
+  cpu_times=()
   rss=()
   for ((r = 1; r <= runs; r++)); do
     rm -f "$out"
     t0=$(now)
     status=0
-    /usr/bin/time -f %M -o "$data/time.txt" taskset -c "$cpu" "$convert" --quiet "$@" "$in" "$out" 2>"$data/stderr.txt" || status=$?
+    /usr/bin/time -f "%M %U %S" -o "$data/time.txt" taskset -c "$cpu" "$convert" --quiet "$@" "$in" "$out" 2>"$data/stderr.txt" || status=$?
     t1=$(now)
     if [ $status -ne 0 ]; then
       echo "chordwright-convert failed on $p (exit $status):" >&2
@@ -134,7 +136,9 @@ for p in ${programs//,/ }; do
       exit 1
     fi
     conv_times+=("$(elapsed "$t0" "$t1")")
-    rss+=("$(tail -1 "$data/time.txt")")
+    read -r kb user sys < <(tail -1 "$data/time.txt")
+    rss+=("$kb")
+    cpu_times+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')")
   done
   copy_times=()
   for ((r = 1; r <= runs; r++)); do
@@ -151,25 +155,28 @@ for p in ${programs//,/ }; do
   t=$(printf '%s\n' "${conv_times[@]}" | median)
   tc=$(printf '%s\n' "${copy_times[@]}" | median)
   kb=$(printf '%s\n' "${rss[@]}" | median)
-  results+=("$p $in_lines $in_bytes $arcs $out_lines $out_bytes $t $tc $kb")
+  tcpu=$(printf '%s\n' "${cpu_times[@]}" | median)
+  results+=("$p $in_lines $in_bytes $arcs $out_lines $out_bytes $t $tc $kb $tcpu")
 done
 rm -f "$data/time.txt" "$data/stderr.txt"
+echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
 
 # ---- Table and targets ----
 printf '%s\n' "${results[@]}" | awk '
 function mb(b) { return b / 1e6 }
 function rate(n, t) { return t > 0 ? n / t : 0 }
 BEGIN {
-  printf "%-13s %10s %9s %11s %8s %13s %10s %12s %9s %9s %9s %7s\n", "program", "src lines", "in MB",
-    "segments", "out MB", "src lines/s", "segs/s", "out MB/s", "time s", "peak MB", "allowed", "t/cp"
+  printf "%-13s %10s %7s %10s %7s %12s %10s %9s %8s %8s %8s %8s %8s %6s\n", "program", "src lines", "in MB",
+    "segments", "out MB", "src lines/s", "segs/s", "out MB/s", "time s", "cpu s", "cp s", "peak MB", "allowed", "t/cp"
 }
 {
-  p = $1; lines = $2; inb = $3; arcs = $4; outl = $5; outb = $6; t = $7; tc = $8; kb = $9
+  p = $1; lines = $2; inb = $3; arcs = $4; outl = $5; outb = $6; t = $7; tc = $8; kb = $9; tcpu = $10
   segs = arcs > 0 ? outl - lines - 6 + arcs : 0
   peak = kb * 1024 / 1e6; allowed = 2 * mb(inb + outb) + 64 * 1.048576
   ratio = tc > 0 ? t / tc : 0
-  printf "%-13s %10d %9.1f %11d %8.1f %13.0f %10.0f %12.1f %9.3f %9.1f %9.1f %7.2f\n", p, lines, mb(inb),
-    segs, mb(outb), rate(lines, t), rate(segs, t), rate(mb(outb), t), t, peak, allowed, ratio
+  printf "%-13s %10d %7.1f %10d %7.1f %12.0f %10.0f %9.1f %8.3f %8.2f %8.3f %8.1f %8.1f %6.2f\n", p, lines, mb(inb),
+    segs, mb(outb), rate(lines, t), rate(segs, t), rate(mb(outb), t), t, tcpu, tc, peak, allowed, ratio
   name[NR] = p; T[NR] = t; L[NR] = rate(lines, t); S[NR] = rate(segs, t); R[NR] = ratio
   P[NR] = peak; A[NR] = allowed; IN[NR] = inb
 }
