@@ -135,7 +135,6 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
   Line line;
   line.SegmentBound = settings.SegmentBound;
   line.Reading = settings.Reading;
-  std::string normalised;
   std::size_t sourceBytes = 0;
   for (std::string_view s : sourceLines) sourceBytes += s.size() + 2;
   program.Body.reserve(sourceBytes + sourceBytes / 4);
@@ -146,8 +145,7 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
     try {
       // Normalising is a pure function of the line, so it is done here, line by line,
       // rather than in a pass of its own over a second copy of the program.
-      NormaliseLine(sourceLines[static_cast<std::size_t>(j)], normalised);
-      BeginLine(line, normalised);
+      BeginSourceLine(line, sourceLines[static_cast<std::size_t>(j)]);
       line.SourceLine = j + 1;
       while (!line.RestIsEmpty())
         if (NextWord(line)) DispatchWord(line, state);

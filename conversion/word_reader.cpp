@@ -78,6 +78,19 @@ std::string_view TakeValueText(Line& line) {
   return LegacyValueText(line);
 }
 
+// The rest of the line as "trim and append a space" leaves it: trailing blanks go, one
+// space follows. A line of blanks is used up at once.
+void StartReading(Line& line) {
+  std::string& b = line.Buffer;
+  while (!b.empty() && IsBlank(b.back())) b.pop_back();
+  const bool blank = b.empty();
+  b.push_back(' ');
+  line.Pos = blank ? b.size() : 0;
+  line.UpperCased = false;
+  line.OutLine.clear();
+  line.WordText = {};
+}
+
 }  // namespace
 
 void NormaliseLine(std::string_view line, std::string& out) {
@@ -86,12 +99,17 @@ void NormaliseLine(std::string_view line, std::string& out) {
     out.assign(line);
     return;
   }
-  out.reserve(line.size() + line.size() / 4 + 2);
+  out.reserve(line.size() + 16);
+  // Copy runs of the line, with a space wherever a digit or "." meets a letter.
+  std::size_t runStart = 0;
   for (std::size_t k = 0; k + 1 < line.size(); ++k) {
-    out.push_back(line[k]);
-    if (IsDigitOrPoint(line[k]) && IsAsciiLetter(line[k + 1])) out.push_back(' ');
+    if (IsDigitOrPoint(line[k]) && IsAsciiLetter(line[k + 1])) {
+      out.append(line.data() + runStart, k + 1 - runStart);
+      out.push_back(' ');
+      runStart = k + 1;
+    }
   }
-  out.push_back(line.back());
+  out.append(line.data() + runStart, line.size() - runStart);
 }
 
 std::string NormaliseLine(std::string_view line) {
@@ -101,16 +119,13 @@ std::string NormaliseLine(std::string_view line) {
 }
 
 void BeginLine(Line& line, std::string_view normalised) {
-  std::string_view trimmed = normalised;
-  while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
-  line.Buffer.assign(trimmed);
-  line.Buffer.push_back(' ');
-  line.Pos = 0;
-  line.UpperCased = false;
-  line.OutLine.clear();
-  line.WordText = {};
-  // A line of blanks is used up at once.
-  if (trimmed.empty()) line.Pos = line.Buffer.size();
+  line.Buffer.assign(normalised);
+  StartReading(line);
+}
+
+void BeginSourceLine(Line& line, std::string_view source) {
+  NormaliseLine(source, line.Buffer);
+  StartReading(line);
 }
 
 bool NextWord(Line& line) {

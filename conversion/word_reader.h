@@ -52,6 +52,8 @@ std::string NormaliseLine(std::string_view line);
 
 // Starts reading `normalised` as the current line: RestOfLine is set, OutLine emptied.
 void BeginLine(Line& line, std::string_view normalised);
+// The same for a line as loaded, normalised on the way in.
+void BeginSourceLine(Line& line, std::string_view source);
 
 // Takes the next word (WordLetter, WordValue) off the rest of the line and returns true,
 // or copies a comment at the front of the line to OutLine and returns false.
