@@ -1,6 +1,7 @@
 #include "app/scale_form.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,8 +103,13 @@ void TScaleForm::CreateControls() {
                    "Maximum angle subtended by a segment around the arc centre (degrees)");
   ConvertButton = MakeControl<QPushButton>(this, "ConvertButton", "Convert", {21, 162, 72, 27});
   CloseButton = MakeControl<QPushButton>(this, "CloseButton", "Close", {119, 162, 65, 27});
-  // Room between Close and Help for one more control.
   HelpButton = MakeControl<QPushButton>(this, "HelpButton", "Help", {374, 162, 72, 27});
+  // In the room between Close and Help.
+  Label6 = MakeRightLabel(this, "Label6", "Reading", {192, 169, 48, 13}, 188, false);
+  ReadingBox = new QComboBox(this);
+  ReadingBox->setObjectName(QStringLiteral("ReadingBox"));
+  ReadingBox->addItems({QStringLiteral("Legacy"), QStringLiteral("Standard")});
+  ReadingBox->setGeometry(246, 165, 116, 21);
 }
 
 void TScaleForm::CreateDialogs() {
@@ -117,7 +123,7 @@ void TScaleForm::CreateDialogs() {
 
 void TScaleForm::SetTabOrder() {
   QWidget* const order[] = {Edit1, Edit2, ConvertButton, OriginalGCodeButton, NewGCodeButton,
-                            HelpButton, CloseButton, Edit3, Edit4};
+                            HelpButton, CloseButton, Edit3, Edit4, ReadingBox};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
   order[0]->setFocus();  // the first in the tab order has the focus at start
@@ -155,7 +161,11 @@ void TScaleForm::CentreOnScreen() {
 
 std::vector<QWidget*> TScaleForm::LockedControls() const {
   return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton, CloseButton,
-          Edit1,         Edit2,               Edit3,          Edit4};
+          Edit1,         Edit2,               Edit3,          Edit4,      ReadingBox};
+}
+
+ReadingMode TScaleForm::SelectedReading() const {
+  return ReadingBox->currentIndex() == 1 ? ReadingMode::Standard : ReadingMode::Legacy;
 }
 
 void TScaleForm::FormCreate() {
@@ -163,6 +173,8 @@ void TScaleForm::FormCreate() {
   Edit3->setText(settings.MaxSegmentLength);
   Edit4->setText(settings.MaxAngle);
   Attribution = settings.Attribution;
+  ReadingBox->setCurrentIndex(settings.Reading == ReadingMode::Standard ? 1 : 0);
+  ArcCentres = settings.ArcCentres;
 }
 
 void TScaleForm::OriginalGCodeButtonClick() {
@@ -188,6 +200,8 @@ void TScaleForm::ConvertButtonClick() {
   request.Settings.MaxSegmentLengthText = Edit3->text().toStdString();
   request.Settings.MaxAngleText = Edit4->text().toStdString();
   request.Settings.Attribution = Attribution;
+  request.Settings.Reading = SelectedReading();
+  request.Settings.ArcCentres = ArcCentres;
   QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams);
   try {
     RunConversion(frontEnd, request);
@@ -209,6 +223,7 @@ void TScaleForm::FormDestroy() {
   WindowSettings settings;
   settings.MaxSegmentLength = Edit3->text();
   settings.MaxAngle = Edit4->text();
+  settings.Reading = SelectedReading();
   Settings.Write(settings);
 }
 

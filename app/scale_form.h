@@ -1,5 +1,5 @@
 // The main window, TScaleForm (its one instance is ScaleForm): the two file names, the two
-// limits, and the buttons that browse, convert, help and close. Every conversion goes to
+// limits, the reading of arcs, and the buttons that browse, convert, help and close. Every conversion goes to
 // the engine's RunConversion; the window only collects the request and shows the outcome.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "app/seams.h"
 #include "app/settings_file.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,6 +59,8 @@ class TScaleForm : public QWidget {
   QPushButton* ConvertButton = nullptr;
   QPushButton* CloseButton = nullptr;
   QPushButton* HelpButton = nullptr;
+  QLabel* Label6 = nullptr;
+  QComboBox* ReadingBox = nullptr;  // how arcs are read: Legacy (item 0) or Standard (item 1)
 
   FileDialogSettings OpenDialog1;
   FileDialogSettings SaveDialog1;
@@ -69,10 +72,12 @@ class TScaleForm : public QWidget {
   void SetTabOrder();
   void ConnectHandlers();
   void ReportError(const std::exception& error);
+  ReadingMode SelectedReading() const;
 
   WindowSeams Seams;
   SettingsFile Settings;
   std::string Attribution;
+  ArcCentreStart ArcCentres = ArcCentreStart::FromReading;  // from Data.ini, no control
 };
 
 }  // namespace chordwright::app

@@ -33,6 +33,20 @@ bool SaveSafely(const QString& path, const std::string& text) {
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
+ReadingMode ReadingFromText(const std::string& text) {
+  return text == "Standard" ? ReadingMode::Standard : ReadingMode::Legacy;
+}
+
+const char* ReadingText(ReadingMode reading) {
+  return reading == ReadingMode::Standard ? "Standard" : "Legacy";
+}
+
+ArcCentreStart ArcCentresFromText(const std::string& text) {
+  if (text == "Absolute") return ArcCentreStart::Absolute;
+  if (text == "Incremental") return ArcCentreStart::Incremental;
+  return ArcCentreStart::FromReading;
+}
+
 }  // namespace
 
 SettingsFile::SettingsFile(QString besideExecutable, QString userFile, FolderCheck folderWritable)
@@ -71,6 +85,10 @@ WindowSettings SettingsFile::Read() const {
     settings.MaxAngle = QString::fromStdString(*value);
   if (const auto value = document.Value(kSettingsSection, "Attribution"))
     settings.Attribution = *value;
+  if (const auto value = document.Value(kSettingsSection, "Reading"))
+    settings.Reading = ReadingFromText(*value);
+  if (const auto value = document.Value(kSettingsSection, "ArcCentres"))
+    settings.ArcCentres = ArcCentresFromText(*value);
   return settings;
 }
 
@@ -78,6 +96,7 @@ void SettingsFile::Write(const WindowSettings& settings) const {
   IniDocument document = LoadDocument(ReadPlace());
   document.SetValue(kSettingsSection, "MaxSegmentLength", settings.MaxSegmentLength.toStdString());
   document.SetValue(kSettingsSection, "MaxAngle", settings.MaxAngle.toStdString());
+  document.SetValue(kSettingsSection, "Reading", ReadingText(settings.Reading));
   const std::string text = document.Text();
 
   if (!QFileInfo::exists(User_) && FolderWritable_(FolderOf(BesideExecutable_)) &&

@@ -1,4 +1,5 @@
-// Data.ini: the limits the window remembers from one use of the program to the next.
+// Data.ini: the limits and the reading the window remembers from one use of the program
+// to the next.
 //
 // Where it lives: beside the executable, or, when that folder cannot be written (an
 // installed program), at $XDG_CONFIG_HOME/chordwright/Data.ini (~/.config/... when the
@@ -27,6 +28,11 @@ struct WindowSettings {
   QString MaxSegmentLength = QStringLiteral("1.0");  // Edit3, key MaxSegmentLength
   QString MaxAngle = QStringLiteral("10");           // Edit4, key MaxAngle
   std::string Attribution = kDefaultAttribution;     // key Attribution: read, never written
+  // ReadingBox, key Reading: "Legacy" or "Standard"; any other text reads as Legacy.
+  ReadingMode Reading = ReadingMode::Legacy;
+  // Key ArcCentres: "Absolute" or "Incremental"; any other text leaves it to the
+  // reading. Read, never written: the file keeps it as it was.
+  ArcCentreStart ArcCentres = ArcCentreStart::FromReading;
 };
 
 struct SettingsError : std::runtime_error {
@@ -49,8 +55,8 @@ class SettingsFile {
   QString ReadPlace() const;
   WindowSettings Read() const;
 
-  // Writes the two limits, keeping everything else in the file; throws SettingsError
-  // "Unable to write to <path>" when neither place can be written.
+  // Writes the two limits and the reading, keeping everything else in the file; throws
+  // SettingsError "Unable to write to <path>" when neither place can be written.
   void Write(const WindowSettings& settings) const;
 
   const QString& BesideExecutable() const { return BesideExecutable_; }

@@ -31,7 +31,7 @@ struct FrontEnd {
   virtual void RepaintWindow() = 0;                      // repaint the whole window
   virtual void ShowWarning(std::string_view text) = 0;   // modal: caption "Warning", stop icon
   virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) = 0;
-  virtual void SetControlsEnabled(bool enabled) = 0;     // the nine input controls, in order
+  virtual void SetControlsEnabled(bool enabled) = 0;     // the input controls, in order
   virtual void OpenFile(const std::string& path) = 0;    // open with the associated program
   // One line of notes on the program (ConvertedProgram::Diagnostics), after the outcome of
   // the run is shown, also when it failed. A front end may leave them out.
@@ -86,10 +86,18 @@ struct ConvertedProgram {
 // control character removed from the text.
 std::string AttributionLine(std::string_view text);
 
+// Takes the body as it is produced, a megabyte or so at a time, so that the output of a
+// long program need not be held in memory whole.
+struct BodySink {
+  virtual ~BodySink() = default;
+  virtual void Write(std::string_view piece) = 0;
+};
+
 // Converts the source lines (as loaded). Throws ConversionError; when it arose while
-// converting a line, `failedLine` (if given) receives its 0-based index.
+// converting a line, `failedLine` (if given) receives its 0-based index. With a sink, the
+// body goes to it and ConvertedProgram::Body is left empty.
 ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines,
                               const ConversionSettings& settings, ProgressSink* progress,
-                              std::int64_t* failedLine = nullptr);
+                              std::int64_t* failedLine = nullptr, BodySink* sink = nullptr);
 
 }  // namespace chordwright

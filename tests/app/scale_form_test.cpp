@@ -1,5 +1,6 @@
 // The window itself: its controls, the settings it reads at start and writes at close,
 // the Browse buttons with their dialogs, Help and Close.
+#include <QComboBox>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -76,11 +77,11 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
     EXPECT_TRUE(QRect(0, 0, 455, 200).contains(actual));
   }
 
-  // Tab order 0 to 8, starting at the focus.
+  // Tab order 0 to 9, starting at the focus.
   const QWidget* expectedOrder[] = {form->Edit1,          form->Edit2,      form->ConvertButton,
                                     form->OriginalGCodeButton, form->NewGCodeButton,
                                     form->HelpButton,     form->CloseButton, form->Edit3,
-                                    form->Edit4,          form->Edit1};
+                                    form->Edit4,          form->ReadingBox, form->Edit1};
   QWidget* control = form->Edit1;
   for (std::size_t i = 1; i < std::size(expectedOrder); ++i) {
     control = control->nextInFocusChain();
@@ -91,7 +92,8 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
 
 TEST_F(ScaleForm, FirstStartShowsTheDefaultsAndWritesThemAtClose) {
   MakeForm().reset();
-  EXPECT_EQ(ReadFile(BesideExecutable()), "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\n");
+  EXPECT_EQ(ReadFile(BesideExecutable()),
+            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Legacy\n");
   EXPECT_TRUE(Recorder.Messages.empty());
 }
 
@@ -203,7 +205,8 @@ TEST_F(ScaleForm, CloseClosesTheWindowAndDestroyingItSavesTheLimits) {
   form->CloseButton->click();
   EXPECT_FALSE(form->isVisible());
   form.reset();
-  EXPECT_EQ(ReadFile(BesideExecutable()), "[Chordwright]\nMaxSegmentLength=0,25\nMaxAngle=10\n");
+  EXPECT_EQ(ReadFile(BesideExecutable()),
+            "[Chordwright]\nMaxSegmentLength=0,25\nMaxAngle=10\nReading=Legacy\n");
 }
 
 TEST_F(ScaleForm, ReportsSettingsThatCannotBeWrittenAnywhere) {

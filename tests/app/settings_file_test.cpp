@@ -91,15 +91,15 @@ TEST_F(SettingsPlaces, ReadsAndWritesWhereTheSettingsAreReadBack) {
     QByteArray BesideAfter, UserAfter;  // empty: no such file
   } cases[] = {
       {"first start", false, false, true, "1.0",
-       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\n", ""},
+       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\nReading=Legacy\n", ""},
       {"beside the executable", true, false, true, "2",
-       "[Chordwright]\nMaxSegmentLength=9\nAttribution=Shop A\nExtra=1\nMaxAngle=10\n", ""},
+       "[Chordwright]\nMaxSegmentLength=9\nAttribution=Shop A\nExtra=1\nMaxAngle=10\nReading=Legacy\n", ""},
       {"installed: first save moves to the user's file", true, false, false, "2", beside,
-       "[Chordwright]\nMaxSegmentLength=9\nAttribution=Shop A\nExtra=1\nMaxAngle=10\n"},
+       "[Chordwright]\nMaxSegmentLength=9\nAttribution=Shop A\nExtra=1\nMaxAngle=10\nReading=Legacy\n"},
       {"installed: nothing saved yet", false, false, false, "1.0", "",
-       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\n"},
+       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\nReading=Legacy\n"},
       {"the user's file once saved wins", true, true, true, "3", beside,
-       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\n"},
+       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\nReading=Legacy\n"},
   };
   for (const auto& c : cases) {
     QFile::remove(BesideExecutable());

@@ -1,0 +1,150 @@
+// The reading drop-down: its place between Close and Help, its choice kept in Data.ini,
+// Convert using it (with the arc centres of Data.ini), and its lock during a run.
+#include <QComboBox>
+#include <QEvent>
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "window_fixture.h"
+
+namespace chordwright::app::testing {
+namespace {
+
+using ReadingBox = WindowTest;
+
+TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
+  const auto form = MakeForm();
+  ASSERT_NE(form->ReadingBox, nullptr);
+  EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("ReadingBox")), form->ReadingBox);
+  ASSERT_EQ(form->ReadingBox->count(), 2);
+  EXPECT_EQ(form->ReadingBox->itemText(0), "Legacy");
+  EXPECT_EQ(form->ReadingBox->itemText(1), "Standard");
+  EXPECT_EQ(form->ReadingBox->currentText(), "Legacy");  // no Data.ini yet
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label6")), form->Label6);
+  EXPECT_EQ(form->Label6->text(), "Reading");
+
+  // The room between Close and Help on the buttons' row; nothing else moved into it.
+  const QRect room(QPoint(form->CloseButton->geometry().right() + 1, 162),
+                   QPoint(form->HelpButton->geometry().left() - 1, 188));
+  EXPECT_TRUE(room.contains(form->Label6->geometry())) << form->Label6->geometry().left();
+  EXPECT_TRUE(room.contains(form->ReadingBox->geometry()));
+  EXPECT_LT(form->Label6->geometry().right(), form->ReadingBox->geometry().left());
+  for (QWidget* other : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (other == form->Label6 || other == form->ReadingBox) continue;
+    EXPECT_FALSE(other->geometry().intersects(room)) << other->objectName().toStdString();
+  }
+
+  // Last in the tab order and last of the controls a run locks.
+  QWidget* next = form->Edit4->nextInFocusChain();
+  while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+  EXPECT_EQ(next, form->ReadingBox);
+  EXPECT_EQ(form->LockedControls().back(), form->ReadingBox);
+  EXPECT_EQ(form->LockedControls().size(), 10u);
+}
+
+TEST_F(ReadingBox, ItsChoiceIsKeptInDataIni) {
+  MakeForm()->ReadingBox->setCurrentIndex(1);  // the window closes at once
+  EXPECT_EQ(ReadFile(BesideExecutable()),
+            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\n");
+  EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Standard");
+
+  // Any text but Standard reads as Legacy.
+  for (const char* text : {"Legacy", "standard", "STANDARD", "RS274", ""}) {
+    WriteFile(BesideExecutable(), "[Chordwright]\nReading=" + QByteArray(text) + "\n");
+    EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Legacy") << text;
+  }
+}
+
+TEST_F(ReadingBox, ArcCentresStayInDataIniAsTheyWere) {
+  for (const char* text : {"Incremental", "Absolute", "relative"}) {
+    WriteFile(BesideExecutable(), "[Chordwright]\nArcCentres=" + QByteArray(text) + "\nReading=Standard\n");
+    MakeForm()->ReadingBox->setCurrentIndex(0);
+    EXPECT_EQ(ReadFile(BesideExecutable()), "[Chordwright]\nArcCentres=" + QByteArray(text) +
+                                                "\nReading=Legacy\nMaxSegmentLength=1.0\nMaxAngle=10\n");
+  }
+}
+
+TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
+  const QByteArray radiusArc = "G0 X0 Y0\nG2 X10 Y0 R5\n";
+  const QByteArray absoluteCentre = "G0 X10 Y0\nG3 X0 Y10 I0 J0\n";
+  const QByteArray startCentre = "G0 X10 Y0\nG3 X0 Y10 I-10 J0\n";
+  const struct {
+    const char* Name;
+    QByteArray DataIni;  // lines of section Chordwright
+    int Choice;          // 0 Legacy, 1 Standard
+    QByteArray Program;
+    QByteArray LastLine;  // empty: the run fails
+  } cases[] = {
+      {"legacy: no radius form", "", 0, radiusArc, ""},
+      {"standard: radius form", "", 1, radiusArc, "G1 X10.0000 Y0.0000\r"},
+      {"standard: centres from the start", "", 1, startCentre, "G1 X0.0000 Y10.0000\r"},
+      {"standard, ArcCentres=Absolute", "ArcCentres=Absolute\n", 1, absoluteCentre, "G1 X0.0000 Y10.0000\r"},
+      {"standard: I0 J0 from the start is the start itself", "", 1, absoluteCentre, ""},
+      {"legacy, ArcCentres=Incremental", "ArcCentres=Incremental\n", 0, startCentre, "G1 X0.0000 Y10.0000\r"},
+      {"legacy, ArcCentres=incremental: the reading decides", "ArcCentres=incremental\n", 0, startCentre,
+       "G1 X0.0000 Y17.3205\r"},
+  };
+  const QString input = Path(QStringLiteral("part.nc"));
+  const QString output = Path(QStringLiteral("part Chordwright.nc"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(output);
+    QFile::remove(BesideExecutable());
+    WriteFile(BesideExecutable(), "[Chordwright]\n" + c.DataIni);
+    WriteFile(input, c.Program);
+    Recorder.Messages.clear();
+    const auto form = MakeForm();
+    ShowExposed(*form);
+    form->ReadingBox->setCurrentIndex(c.Choice);
+    form->Edit1->setText(input);
+    form->Edit2->setText(output);
+    form->ConvertButton->click();
+    if (c.LastLine.isEmpty()) {
+      ASSERT_EQ(Recorder.Messages.size(), 1u);
+      EXPECT_EQ(Recorder.Messages[0].Text, "Invalid floating point operation.");
+      EXPECT_FALSE(QFile::exists(output));
+    } else {
+      EXPECT_EQ(form->Label3->text(), "Finished");
+      const QList<QByteArray> lines = ReadFile(output).split('\n');
+      ASSERT_GE(lines.size(), 2);
+      EXPECT_EQ(lines[lines.size() - 2], c.LastLine);
+    }
+  }
+}
+
+// Whether the box was enabled each time the status label was painted, by status text.
+class BoxAtPaints : public QObject {
+ public:
+  explicit BoxAtPaints(TScaleForm& form) : Form(form) { form.Label3->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Enabled[Form.Label3->text().toStdString()] = Form.ReadingBox->isEnabled();
+    return false;
+  }
+  TScaleForm& Form;
+  std::map<std::string, bool> Enabled;
+};
+
+TEST_F(ReadingBox, IsLockedDuringARun) {
+  const auto form = MakeForm();
+  ShowExposed(*form);
+  WriteFile(Path(QStringLiteral("part.nc")), "G1 X10 F100\n" + QByteArray("G1 Y5\n").repeated(1000));
+  form->ReadingBox->setCurrentIndex(1);
+  BoxAtPaints paints(*form);
+  form->Edit1->setText(Path(QStringLiteral("part.nc")));
+  form->Edit2->setText(Path(QStringLiteral("out.nc")));
+  form->ConvertButton->click();
+  for (const char* phase : {"Opening File", "Running through the file", "Line 1000 of 1001", "Saving File"}) {
+    ASSERT_EQ(paints.Enabled.count(phase), 1u) << phase;
+    EXPECT_FALSE(paints.Enabled[phase]) << phase;
+  }
+  EXPECT_EQ(form->Label3->text(), "Finished");
+  EXPECT_TRUE(form->ReadingBox->isEnabled());
+  EXPECT_EQ(form->ReadingBox->currentText(), "Standard");
+  form->Label3->removeEventFilter(&paints);
+}
+
+}  // namespace
+}  // namespace chordwright::app::testing
