@@ -93,6 +93,15 @@ std::vector<std::string> NotesOfFailedRun(const ConversionState& state, const Co
   return notes;
 }
 
+// How much of the body is gathered before it goes to a sink.
+constexpr std::size_t kSinkPieceBytes = std::size_t{1} << 20;
+
+struct FileSink : BodySink {
+  explicit FileSink(NewFile& file) : file(file) {}
+  void Write(std::string_view piece) override { file.Write(piece); }
+  NewFile& file;
+};
+
 void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
   frontEnd.SetStatus(text);
   frontEnd.RepaintWindow();
@@ -127,7 +136,7 @@ std::string AttributionLine(std::string_view text) {
 }
 
 ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
-                              ProgressSink* progress, std::int64_t* failedLine) {
+                              ProgressSink* progress, std::int64_t* failedLine, BodySink* sink) {
   ConversionState state = StartState(settings);
   ConvertedProgram program;
   program.Header = HeaderLines(state, settings);
@@ -137,7 +146,7 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
   line.Reading = settings.Reading;
   std::size_t sourceBytes = 0;
   for (std::string_view s : sourceLines) sourceBytes += s.size() + 2;
-  program.Body.reserve(sourceBytes + sourceBytes / 4);
+  program.Body.reserve(sink ? kSinkPieceBytes + kSinkPieceBytes / 4 : sourceBytes + sourceBytes / 4);
 
   const std::int64_t m = static_cast<std::int64_t>(sourceLines.size());
   for (std::int64_t j = 0; j < m; ++j) {
@@ -158,6 +167,14 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
       throw;
     }
     AppendLine(program.Body, TrimBlanks(line.OutLine));
+    if (sink && program.Body.size() >= kSinkPieceBytes) {
+      sink->Write(program.Body);
+      program.Body.clear();
+    }
+  }
+  if (sink) {
+    sink->Write(program.Body);
+    program.Body.clear();
   }
   program.Entries = m;
   program.UnknownCodeSeen = state.UnknownCodeSeen;
@@ -181,17 +198,23 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
   std::vector<std::string> diagnostics;
   try {
     ShowPhase(frontEnd, "Opening File");
-    const std::string bytes = LoadFile(request.InputPath);
-    const std::vector<std::string_view> sourceLines = SplitLines(bytes);
+    const InputFile input(request.InputPath);
+    const std::vector<std::string_view> sourceLines = SplitLines(input.Bytes());
     ShowPhase(frontEnd, "Checking the file");
     ShowPhase(frontEnd, "Running through the file");
     FrontEndProgress progress(frontEnd);
     std::int64_t failedLine = -1;
     try {
-      ConvertedProgram program = ConvertLines(sourceLines, request.Settings, &progress, &failedLine);
+      // The body goes to a scratch file as it is made; saving puts the header in front of it.
+      NewFile body(request.OutputPath);
+      FileSink sink(body);
+      ConvertedProgram program = ConvertLines(sourceLines, request.Settings, &progress, &failedLine, &sink);
       diagnostics = std::move(program.Diagnostics);
       ShowPhase(frontEnd, "Saving File");
-      SaveNewFile(request.OutputPath, {program.Header, program.Body});
+      NewFile output(request.OutputPath);
+      output.Write(program.Header);
+      output.CopyFrom(body);
+      output.Commit();
       ShowPhase(frontEnd, "Clearing Memory");
       const bool unknownCodes = program.UnknownCodeSeen;
       program = {};

@@ -1,6 +1,7 @@
 #include "conversion/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ namespace chordwright {
 
 namespace {
 
-[[noreturn]] void CannotCreate(const std::string& path) { throw ConversionError("Cannot create file " + path); }
+[[noreturn]] void CannotOpen(const std::string& path) { throw ConversionError("Cannot open file " + path); }
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -24,6 +25,28 @@ bool WriteAll(int fd, std::string_view data) {
       return false;
     }
     data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Appends `size` bytes of `from` (read from its start) to `to`: in the kernel where it
+// can, else through a buffer.
+bool CopyAll(int from, int to, unsigned long long size) {
+  loff_t offset = 0;
+  while (static_cast<unsigned long long>(offset) < size) {
+    const ssize_t n = ::copy_file_range(from, &offset, to, nullptr, size - static_cast<unsigned long long>(offset), 0);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)) return false;
+    // No copy in the kernel between these files: go through a buffer.
+    static constexpr std::size_t kChunk = 1 << 20;
+    std::string buffer(kChunk, '\0');
+    while (static_cast<unsigned long long>(offset) < size) {
+      const ssize_t r = ::pread(from, buffer.data(), kChunk, offset);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0 || !WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(r)))) return false;
+      offset += r;
+    }
   }
   return true;
 }
@@ -47,53 +70,96 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::string LoadFile(const std::string& path) {
+InputFile::InputFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ConversionError("Cannot open file " + path);
-  std::string bytes;
+  if (fd < 0) CannotOpen(path);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // Mapped and read in at once: much cheaper than touching a buffer page by page.
+    void* mapping = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (mapping != MAP_FAILED) {
+      mapping_ = mapping;
+      mappedSize_ = static_cast<std::size_t>(st.st_size);
+      bytes_ = std::string_view(static_cast<const char*>(mapping), mappedSize_);
+      ::close(fd);
+      return;
+    }
+  }
   char chunk[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      throw ConversionError("Cannot open file " + path);
+      CannotOpen(path);
     }
     if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
+    read_.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return bytes;
+  bytes_ = read_;
+}
+
+InputFile::~InputFile() {
+  if (mapping_) ::munmap(mapping_, mappedSize_);
+}
+
+NewFile::NewFile(std::string path) : path_(std::move(path)) {
+  // The temporary name is "." + name + ".XXXXXX", with the name cut short where that would
+  // pass the longest name a folder takes, so that every name that can be saved can be.
+  const std::string name = NameOf(path_).substr(0, NAME_MAX - 8);
+  temp_ = FolderOf(path_) + "/." + name + ".XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) {
+    failed_ = true;
+    temp_.clear();
+  }
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void NewFile::Write(std::string_view data) {
+  if (failed_) return;
+  failed_ = !WriteAll(fd_, data);
+  size_ += data.size();
+}
+
+void NewFile::CopyFrom(const NewFile& other) {
+  if (failed_) return;
+  failed_ = other.failed_ || !CopyAll(other.fd_, fd_, other.size_);
+  size_ += other.size_;
+}
+
+void NewFile::Commit() {
+  if (!failed_) {
+    // A new file gets the permissions any new file would get (mkstemp makes it private).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    failed_ = ::fchmod(fd_, 0666 & ~mask) != 0;
+  }
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  // Neither link() nor a no-replace rename ever replaces: if someone created the output
+  // meanwhile, it stays untouched. The rename serves file systems without hard links.
+  if (!failed_ && closed) {
+    if (::link(temp_.c_str(), path_.c_str()) == 0) return;  // the destructor removes the temporary name
+    if (errno != EEXIST &&
+        ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+      temp_.clear();
+      return;
+    }
+  }
+  failed_ = true;
+  throw ConversionError("Cannot create file " + path_);
 }
 
 void SaveNewFile(const std::string& path, std::initializer_list<std::string_view> pieces) {
-  // The temporary name is "." + name + ".XXXXXX", with the name cut short where that would
-  // pass the longest name a folder takes, so that every name that can be saved can be.
-  const std::string name = NameOf(path).substr(0, NAME_MAX - 8);
-  std::string temp = FolderOf(path) + "/." + name + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) CannotCreate(path);
-  bool ok = true;
-  for (std::string_view piece : pieces) ok = ok && WriteAll(fd, piece);
-  // A new file gets the permissions any new file would get (mkstemp makes it private).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  // Neither link() nor a no-replace rename ever replaces: if someone created the output
-  // meanwhile, it stays untouched. The rename serves file systems without hard links.
-  if (ok) {
-    if (::link(temp.c_str(), path.c_str()) == 0) {
-      ::unlink(temp.c_str());
-      return;
-    }
-    if (errno != EEXIST && ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-      return;
-  }
-  ::unlink(temp.c_str());
-  CannotCreate(path);
+  NewFile file(path);
+  for (std::string_view piece : pieces) file.Write(piece);
+  file.Commit();
 }
 
 }  // namespace chordwright

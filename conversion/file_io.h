@@ -2,6 +2,7 @@
 // that nothing the user had is ever replaced and no half-written file is ever left.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,13 +11,50 @@ namespace chordwright {
 // True for anything at `path` that is not a folder (a folder counts as absent).
 bool FileExists(const std::string& path);
 
-// The file's bytes. Throws ConversionError "Cannot open file <path>".
-std::string LoadFile(const std::string& path);
+// An input file's bytes, mapped into memory (or read, where it cannot be mapped).
+class InputFile {
+ public:
+  // Throws ConversionError "Cannot open file <path>".
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
 
-// Writes the pieces, in order, to a new file at `path`: first to a temporary file in the
-// same folder, which is then linked into place only if the name is still free. Throws
-// ConversionError "Cannot create file <path>" when the file cannot be created, written or
-// put in place; the temporary file is removed in every case.
+  std::string_view Bytes() const { return bytes_; }
+
+ private:
+  void* mapping_ = nullptr;
+  std::size_t mappedSize_ = 0;
+  std::string read_;
+  std::string_view bytes_;
+};
+
+// A file being written under a temporary name in the folder of `path`. Commit() gives it
+// the name `path`, but only if that name is still free: nothing is ever replaced. Until
+// then, and whenever anything fails, only the temporary file exists, and the destructor
+// removes it. Failures to create or write are kept and reported by Commit().
+class NewFile {
+ public:
+  explicit NewFile(std::string path);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  void Write(std::string_view data);
+  // Appends everything written to `other` so far.
+  void CopyFrom(const NewFile& other);
+  // Throws ConversionError "Cannot create file <path>".
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+  bool failed_ = false;
+  unsigned long long size_ = 0;
+};
+
+// Writes the pieces, in order, to a new file at `path` through a NewFile.
 void SaveNewFile(const std::string& path, std::initializer_list<std::string_view> pieces);
 
 }  // namespace chordwright
