@@ -402,6 +402,12 @@ void AppendNumberText(std::string& out, double x) {
     out.push_back('0');
     return;
   }
+  // Whole numbers of up to 15 digits (codes, feeds, line numbers) are their digits.
+  if (std::fabs(x) < 1e15 && std::trunc(x) == x) {
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(x)).ptr);
+    return;
+  }
   std::uint64_t r;
   int exponent;
   RoundSignificant(std::fabs(x), r, exponent);
@@ -450,6 +456,50 @@ void AppendNumberText(std::string& out, double x) {
   out.append(buffer, w);
 }
 
+namespace {
+
+// The common case of FixedText: |x| < 10^15 and at most 15 decimals, written at `w` (room
+// for 40 characters). False, with nothing written, for the other cases.
+bool WriteFixedCommon(char*& w, double x, int d) {
+  const double ax = std::fabs(x);
+  if (!(ax < 1e15) || d > 15) return false;  // also infinities and NaN
+  // Round at the d-th decimal unless the 15th significant digit comes first,
+  // i.e. unless |x| >= 10^(15-d); then at 15 - E decimals for 10^(E-1) <= |x| < 10^E.
+  int p = d;
+  if (ax >= kPow10Exact[15 - d]) {
+    int exponent = 16 - d;
+    while (ax >= kPow10Exact[exponent]) ++exponent;
+    p = 15 - exponent;
+  }
+  std::uint64_t m;
+  int e;
+  Split(ax, m, e);
+  std::uint64_t fl, r;
+  if (!ScaleRound(m, e, p, fl, r)) return false;
+  // r <= 10^15: at most 16 integer digits, a point and 15 decimals.
+  if (std::signbit(x) && r != 0) *w++ = '-';
+  const std::uint64_t unit = kPow10[p];
+  w = std::to_chars(w, w + 17, r / unit).ptr;
+  if (d > 0) {
+    *w++ = '.';
+    WritePadded(w + p, r % unit, p);
+    w += p;
+    for (int i = p; i < d; ++i) *w++ = '0';
+  }
+  return true;
+}
+
+}  // namespace
+
+char* WriteFixedText(char* out, double x, int decimals) {
+  const int d = decimals < 0 ? 0 : decimals;
+  if (WriteFixedCommon(out, x, d)) return out;
+  std::string text;
+  AppendFixedText(text, x, decimals);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 void AppendFixedText(std::string& out, double x, int decimals) {
   const double ax = std::fabs(x);
   if (!(ax < 1e15)) {  // also infinities and NaN
@@ -458,33 +508,10 @@ void AppendFixedText(std::string& out, double x, int decimals) {
   }
   const int d = decimals < 0 ? 0 : decimals;
   const bool negative = std::signbit(x);
-
-  if (d <= 15) {
-    // Round at the d-th decimal unless the 15th significant digit comes first,
-    // i.e. unless |x| >= 10^(15-d); then at 15 - E decimals for 10^(E-1) <= |x| < 10^E.
-    int p = d;
-    if (ax >= kPow10Exact[15 - d]) {
-      int exponent = 16 - d;
-      while (ax >= kPow10Exact[exponent]) ++exponent;
-      p = 15 - exponent;
-    }
-    std::uint64_t m;
-    int e;
-    Split(ax, m, e);
-    std::uint64_t fl, r;
-    if (ScaleRound(m, e, p, fl, r)) {
-      // r <= 10^15: at most 16 integer digits, a point and 15 decimals.
-      char buffer[40];
-      char* w = buffer;
-      if (negative && r != 0) *w++ = '-';
-      const std::uint64_t unit = kPow10[p];
-      w = std::to_chars(w, buffer + sizeof buffer, r / unit).ptr;
-      if (d > 0) {
-        *w++ = '.';
-        WritePadded(w + p, r % unit, p);
-        w += p;
-        for (int i = p; i < d; ++i) *w++ = '0';
-      }
+  {
+    char buffer[40];
+    char* w = buffer;
+    if (WriteFixedCommon(w, x, d)) {
       out.append(buffer, w);
       return;
     }

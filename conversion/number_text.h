@@ -46,6 +46,9 @@ double NumberOrDefault(std::string_view text, double fallback);
 // Appending forms: the hot path writes straight into the output buffer.
 void AppendNumberText(std::string& out, double x);
 void AppendFixedText(std::string& out, double x, int decimals);
+// Writes FixedText(x, decimals) at `out`, which has room for 48 + decimals characters;
+// returns the end of what it wrote.
+char* WriteFixedText(char* out, double x, int decimals);
 
 std::string NumberText(double x);
 std::string FixedText(double x, int decimals);

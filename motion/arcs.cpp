@@ -3,6 +3,7 @@
 // segments within both limits and writing them.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "conversion/arc_notes.h"
@@ -217,12 +218,6 @@ std::int32_t SegmentsFor(double amount, double limit, const Line& line) {
   return TruncToInt32(ceiling);
 }
 
-void AppendAxis(std::string& out, char letter, double value) {
-  out.push_back(' ');
-  out.push_back(letter);
-  AppendFixedText(out, value, 4);
-}
-
 // Stage two: the segments.
 void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
   const std::int32_t lengthSegments = SegmentsFor(arc.ArcLength, state.MaxSegmentLength, line);
@@ -252,9 +247,22 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
     out += " \n";
   }
 
+  // What every segment line of this arc writes: the in-plane axes always, the normal
+  // axis and A, B, C only when they move.
+  int linearAxes[3];
+  int linearCount = 0;
+  for (int i = X; i <= Z; ++i)
+    if (i != p.Normal || normalStep != 0.0) linearAxes[linearCount++] = i;
+  int rotaryAxes[3];
+  int rotaryCount = 0;
+  for (int i = 0; i < 3; ++i)
+    if (rotaryStep[i] != 0.0) rotaryAxes[rotaryCount++] = i;
+  const std::string_view lineEnd = arc.G53Given ? (p.LineEnd[0] == '\r' ? " G53\r\n" : " G53\n") : p.LineEnd;
+
   const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
   std::array<double, 3> point = arc.Start;
   std::array<double, 3> rotary = arc.StartRotary;
+  char text[8 + 6 * 64];  // "G1", six words of at most 2 + 48 + 4 characters, the end
   for (std::int32_t k = 0; k < n; ++k) {
     // The angle advances by repeated addition; the normal and rotary axes are computed
     // from the start each time, so they do not pile up rounding.
@@ -279,17 +287,24 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
       word[p.Normal] = normalStep;
     }
 
-    out += "G1";
-    for (int i = X; i <= Z; ++i) {
-      if (i == p.Normal && normalStep == 0.0) continue;
-      AppendAxis(out, static_cast<char>('X' + i), word[i]);
+    char* w = text;
+    *w++ = 'G';
+    *w++ = '1';
+    for (int a = 0; a < linearCount; ++a) {
+      const int i = linearAxes[a];
+      *w++ = ' ';
+      *w++ = static_cast<char>('X' + i);
+      w = WriteFixedText(w, word[i], 4);
     }
-    for (int i = 0; i < 3; ++i) {
-      if (rotaryStep[i] != 0.0)
-        AppendAxis(out, static_cast<char>('A' + i), state.Incremental ? rotaryStep[i] : rotary[i]);
+    for (int a = 0; a < rotaryCount; ++a) {
+      const int i = rotaryAxes[a];
+      *w++ = ' ';
+      *w++ = static_cast<char>('A' + i);
+      w = WriteFixedText(w, state.Incremental ? rotaryStep[i] : rotary[i], 4);
     }
-    if (arc.G53Given) out += " G53";
-    out += p.LineEnd;
+    std::memcpy(w, lineEnd.data(), lineEnd.size());
+    w += lineEnd.size();
+    out.append(text, w);
   }
 
   state.PosX = point[X];
