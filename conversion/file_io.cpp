@@ -1,7 +1,6 @@
 #include "conversion/file_io.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,18 +72,10 @@ bool FileExists(const std::string& path) {
 InputFile::InputFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) CannotOpen(path);
+  // Read, never mapped: a mapped input that another program cuts short during the run
+  // kills the converter with SIGBUS on the next read of a line.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    // Mapped and read in at once: much cheaper than touching a buffer page by page.
-    void* mapping = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (mapping != MAP_FAILED) {
-      mapping_ = mapping;
-      mappedSize_ = static_cast<std::size_t>(st.st_size);
-      bytes_ = std::string_view(static_cast<const char*>(mapping), mappedSize_);
-      ::close(fd);
-      return;
-    }
-  }
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) read_.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -100,9 +91,7 @@ InputFile::InputFile(const std::string& path) {
   bytes_ = read_;
 }
 
-InputFile::~InputFile() {
-  if (mapping_) ::munmap(mapping_, mappedSize_);
-}
+InputFile::~InputFile() = default;
 
 NewFile::NewFile(std::string path) : path_(std::move(path)) {
   // The temporary name is "." + name + ".XXXXXX", with the name cut short where that would

@@ -11,7 +11,7 @@ namespace chordwright {
 // True for anything at `path` that is not a folder (a folder counts as absent).
 bool FileExists(const std::string& path);
 
-// An input file's bytes, mapped into memory (or read, where it cannot be mapped).
+// An input file's bytes, read whole.
 class InputFile {
  public:
   // Throws ConversionError "Cannot open file <path>".
@@ -23,8 +23,6 @@ class InputFile {
   std::string_view Bytes() const { return bytes_; }
 
  private:
-  void* mapping_ = nullptr;
-  std::size_t mappedSize_ = 0;
   std::string read_;
   std::string_view bytes_;
 };

@@ -424,6 +424,43 @@ TEST_F(Robustness, OutputWithTheLongestNameSaves) {
   EXPECT_TRUE(after.at(name).ends_with("\r\nG1 X1.0000\r\n"));
 }
 
+// Regression: the input was mapped into memory, so when another program cut the input
+// short during the run, reading the lines killed the converter with SIGBUS and left its
+// temporary file behind. The run must convert the bytes as they were loaded.
+struct ShrinkingInputFrontEnd : FrontEnd {
+  void SetStatus(std::string_view text) override {
+    if (text == "Running through the file") fs::resize_file(input, 0);
+  }
+  void RepaintStatus() override {}
+  void RepaintWindow() override {}
+  void ShowWarning(std::string_view) override {}
+  void ShowError(std::string_view, const std::optional<ErrorPlace>&) override {}
+  void SetControlsEnabled(bool) override {}
+  void OpenFile(const std::string&) override {}
+  fs::path input;
+};
+
+TEST_F(Robustness, InputCutShortDuringTheRun) {
+  std::string program;
+  for (int i = 1; i <= 20000; ++i) program += "G1 X" + std::to_string(i) + "\n";
+  WriteBytes(File("in.nc"), program);
+  ConversionRequest request;
+  request.InputPath = File("in.nc");
+  request.OutputPath = File("out.nc");
+  // In a child process, since the fault was a signal.
+  EXPECT_EXIT(
+      {
+        ShrinkingInputFrontEnd frontEnd;
+        frontEnd.input = request.InputPath;
+        std::exit(RunConversion(frontEnd, request) == RunOutcome::Finished ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const ConvertedProgram expected = ConvertLines(SplitLines(program), ConversionSettings{}, nullptr);
+  const Snapshot snapshot = TakeSnapshot(files);
+  EXPECT_EQ(snapshot.size(), 2u) << "a temporary file was left";
+  EXPECT_TRUE(snapshot.contains("out.nc") && snapshot.at("out.nc") == expected.Header + expected.Body);
+}
+
 // The output's name is taken by someone else after the checks and before the save: the
 // save must fail without touching that file. The front end's "Saving File" status comes
 // just before the save, so that is where the other writer strikes.
