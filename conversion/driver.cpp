@@ -110,17 +110,15 @@ void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
 }  // namespace
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  const std::size_t nul = bytes.find('\0');
-  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
   std::vector<std::string_view> lines;
   lines.reserve(bytes.size() / 24 + 1);
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
-  while (p < end) {
+  while (p < end && *p != '\0') {
     const char* lineEnd = p;
-    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
+    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n' && *lineEnd != '\0') ++lineEnd;
     lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
-    if (lineEnd == end) break;
+    if (lineEnd == end || *lineEnd == '\0') break;  // a zero byte ends the text
     p = lineEnd + 1;
     if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
   }

@@ -96,10 +96,11 @@ void StartReading(Line& line) {
 void NormaliseLine(std::string_view line, std::string& out) {
   out.clear();
   if (line.size() < 2) {
-    out.assign(line);
+    out.append(line.data(), line.size());
     return;
   }
-  out.reserve(line.size() + 16);
+  // At most one space for every two characters: reserving that never regrows the buffer.
+  out.reserve(line.size() + line.size() / 2 + 16);
   // Copy runs of the line, with a space wherever a digit or "." meets a letter.
   std::size_t runStart = 0;
   for (std::size_t k = 0; k + 1 < line.size(); ++k) {
@@ -165,7 +166,7 @@ bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bo
   const std::size_t c = SkipBlanks(line, line.Pos);
   if (c >= b.size()) return false;
   const char letter = b[c];
-  const bool isAccepted = accepted.find(letter) != std::string_view::npos;
+  const bool isAccepted = std::memchr(accepted.data(), letter, accepted.size()) != nullptr;
   const bool isG53 = acceptG53 && b.compare(c, 3, "G53") == 0;
   if (!isAccepted && !isG53) return false;
   line.Pos = c + 1;

@@ -178,6 +178,8 @@ TEST(LineLoading, SplitsAtEveryKindOfBreakAndStopsAtZero) {
   EXPECT_EQ(SplitLines("\r\r"), (V{"", ""}));
   EXPECT_EQ(SplitLines("a\n\nb\n"), (V{"a", "", "b"}));
   EXPECT_EQ(SplitLines(std::string_view("a\nb\0c\nd", 7)), (V{"a", "b"}));
+  EXPECT_EQ(SplitLines(std::string_view("a\n\0b", 4)), (V{"a"}));
+  EXPECT_EQ(SplitLines(std::string_view("\0a", 2)), V{});
 }
 
 TEST(Header, ShowsTheLimitsActuallyUsed) {
