@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "conversion/arc_notes.h"
+#include "run_support.h"
 #include "test_support.h"
 
 namespace chordwright {
@@ -145,35 +146,8 @@ TEST(ArcNotes, RWordsAreWordsOutsideComments) {
 
 // ---- How the notes reach the user ----
 
-struct Recorder : FrontEnd {
-  void SetStatus(std::string_view t) override { events.push_back("status " + std::string(t)); }
-  void RepaintStatus() override {}
-  void RepaintWindow() override {}
-  void ShowWarning(std::string_view t) override { events.push_back("warning " + std::string(t)); }
-  void ShowError(std::string_view t, const std::optional<ErrorPlace>&) override { events.push_back("error " + std::string(t)); }
-  void SetControlsEnabled(bool on) override { events.push_back(on ? "unlock" : "lock"); }
-  void OpenFile(const std::string&) override {}
-  void ShowDiagnostic(std::string_view line) override { events.push_back("note " + std::string(line)); }
-  std::vector<std::string> events;
-};
-
-class NotesReachTheUser : public ::testing::Test {
+class NotesReachTheUser : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("cw-notes-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   Lines Run(const std::string& program, ReadingMode reading = kLegacy) {
     fs::remove(Path("out.nc"));
     Write("in.nc", program);
@@ -181,32 +155,22 @@ class NotesReachTheUser : public ::testing::Test {
     request.InputPath = Path("in.nc");
     request.OutputPath = Path("out.nc");
     request.Settings.Reading = reading;
-    Recorder rec;
+    testing::RecordingFrontEnd rec;
     RunConversion(rec, request);
+    // What the user is told after the window is free again: the error and the notes.
+    Lines told;
     const auto unlock = std::find(rec.events.begin(), rec.events.end(), "unlock");
-    return Lines(unlock == rec.events.end() ? rec.events.begin() : unlock + 1, rec.events.end());
+    for (auto e = unlock == rec.events.end() ? rec.events.begin() : unlock + 1; e != rec.events.end(); ++e)
+      if (e->starts_with("error ") || e->starts_with("note ")) told.push_back(*e);
+    return told;
   }
 
   // Runs the command line; returns its exit status and fills `err` with its standard error.
   int RunCommandLine(std::vector<std::string> args, std::string& err) {
-    args.insert(args.begin(), CHORDWRIGHT_CONVERT);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string errPath = Path("stderr.txt");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = testing::RunConverter(std::move(args), Path("stderr.txt"));
     err = Read("stderr.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
   }
-
-  fs::path dir;
 };
 
 TEST_F(NotesReachTheUser, AfterTheOutcomeAlsoWhenTheRunFails) {

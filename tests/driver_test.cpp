@@ -1,12 +1,12 @@
 // The conversion run as its front end sees it: checks, status texts, locking, files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "conversion/driver.h"
 #include "conversion/file_io.h"
+#include "run_support.h"
 #include "test_support.h"
 
 namespace chordwright {
@@ -14,45 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records every call, in order, as a short text.
-struct Recorder : FrontEnd {
-  void SetStatus(std::string_view t) override { events.push_back("status " + std::string(t)); }
-  void RepaintStatus() override { events.push_back("paint label"); }
-  void RepaintWindow() override { events.push_back("paint window"); }
-  void ShowWarning(std::string_view t) override { events.push_back("warning " + std::string(t)); }
-  void ShowError(std::string_view t, const std::optional<ErrorPlace>& place) override {
-    events.push_back("error " + std::string(t) + (place ? " @" + std::to_string(place->LineNumber) + " " + place->SourceText : ""));
-  }
-  void SetControlsEnabled(bool on) override { events.push_back(on ? "unlock" : "lock"); }
-  void OpenFile(const std::string& path) override { events.push_back("open " + path); }
-  std::vector<std::string> events;
-};
+using Recorder = testing::RecordingFrontEnd;
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("cw-driver-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   ConversionRequest Request(const std::string& in = "in.nc", const std::string& out = "out.nc") const {
     ConversionRequest r;
     r.InputPath = Path(in);
     r.OutputPath = Path(out);
     return r;
   }
-  fs::path dir;
 };
 
 TEST_F(DriverTest, ChecksRefuseWithTheirMessagesInOrder) {
@@ -133,11 +104,11 @@ TEST_F(DriverTest, ErrorUnlocksReportsAndWritesNothing) {
   Write("in.nc", "G0 X0\nG1 X10 F0\n");
   Recorder rec;
   EXPECT_EQ(RunConversion(rec, Request()), RunOutcome::Failed);
-  const std::vector<std::string> tail(rec.events.end() - 3, rec.events.end());
+  const std::vector<std::string> tail(rec.events.end() - 4, rec.events.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"unlock", "paint window",
-                                            "error Floating point division by zero @2 G1 X10 F0"}));
+                                            "error Floating point division by zero", "at 2 G1 X10 F0"}));
   EXPECT_FALSE(fs::exists(Path("out.nc")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary file
+  EXPECT_EQ(FileCount(), 1u);  // no temporary file
 }
 
 TEST_F(DriverTest, ProgressEveryThousandLinesAndWindowEveryTenThousand) {
@@ -164,7 +135,7 @@ TEST_F(DriverTest, SavingNeverReplacesAFileTakenSinceTheChecks) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file " + Path("out.nc"));
   }
   EXPECT_EQ(Read("out.nc"), "someone else's");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary file
+  EXPECT_EQ(FileCount(), 1u);  // no temporary file
   SaveNewFile(Path("new.nc"), {"new ", "text"});
   EXPECT_EQ(Read("new.nc"), "new text");
   EXPECT_THROW(SaveNewFile(Path("no-such-folder/x.nc"), {"x"}), ConversionError);

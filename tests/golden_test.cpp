@@ -2,11 +2,11 @@
 // Each folder under tests/golden holds input.nc, expected.nc and optionally `args` (the
 // command-line options, one per line) and `exit` (the expected exit status, default 0).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "run_support.h"
 
 namespace {
 
@@ -25,24 +25,6 @@ std::vector<std::string> ReadArgs(const fs::path& path) {
   return args;
 }
 
-// Runs the converter without a shell; returns its exit status.
-int RunConverter(std::vector<std::string> args) {
-  args.insert(args.begin(), CHORDWRIGHT_CONVERT);
-  args.insert(args.begin() + 1, "--quiet");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stderr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, ConvertsByteForByte) {
@@ -53,7 +35,8 @@ TEST_P(Golden, ConvertsByteForByte) {
   args.push_back((folder / "input.nc").string());
   args.push_back(out.string());
   const int expectedExit = fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0;
-  EXPECT_EQ(RunConverter(args), expectedExit);
+  args.insert(args.begin(), "--quiet");
+  EXPECT_EQ(chordwright::testing::RunConverter(args), expectedExit);
   EXPECT_EQ(ReadFile(out), ReadFile(folder / "expected.nc"));
   fs::remove(out);
 }

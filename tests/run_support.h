@@ -1,0 +1,80 @@
+// Helpers for tests that run whole conversions: a scratch folder, a front end that records
+// every call, and running the command-line converter.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "conversion/driver.h"
+
+namespace chordwright::testing {
+
+// A scratch folder of the test's own, removed afterwards.
+class ScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("cw-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::size_t FileCount() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+  }
+
+  std::filesystem::path dir;
+};
+
+// Records every call, in order, as a short text: "status Finished", "paint window",
+// "lock", "error <text>", "at <line> <source>", "note <text>", ...
+struct RecordingFrontEnd : FrontEnd {
+  void SetStatus(std::string_view t) override { events.push_back("status " + std::string(t)); }
+  void RepaintStatus() override { events.push_back("paint label"); }
+  void RepaintWindow() override { events.push_back("paint window"); }
+  void ShowWarning(std::string_view t) override { events.push_back("warning " + std::string(t)); }
+  void ShowError(std::string_view t, const std::optional<ErrorPlace>& place) override {
+    events.push_back("error " + std::string(t));
+    if (place) events.push_back("at " + std::to_string(place->LineNumber) + " " + place->SourceText);
+  }
+  void SetControlsEnabled(bool on) override { events.push_back(on ? "unlock" : "lock"); }
+  void OpenFile(const std::string& path) override { events.push_back("open " + path); }
+  void ShowDiagnostic(std::string_view line) override { events.push_back("note " + std::string(line)); }
+  std::vector<std::string> events;
+};
+
+// Runs the command-line converter without a shell; returns its exit status. Standard
+// error goes to `errPath` (or nowhere), standard output nowhere.
+inline int RunConverter(std::vector<std::string> args, const std::string& errPath = "/dev/null") {
+  args.insert(args.begin(), CHORDWRIGHT_CONVERT);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace chordwright::testing
