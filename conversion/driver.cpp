@@ -1,5 +1,6 @@
 #include "conversion/driver.h"
 
+#include <cstring>
 #include <new>
 
 #include "conversion/checked_math.h"
@@ -115,8 +116,13 @@ std::vector<std::string_view> SplitLines(std::string_view bytes) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   while (p < end && *p != '\0') {
-    const char* lineEnd = p;
-    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n' && *lineEnd != '\0') ++lineEnd;
+    // The line runs to the first LF, CR or zero byte: find the LF, then look for the
+    // other two before it (memchr is much faster than a loop over the characters).
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!lineEnd) lineEnd = end;
+    for (const char stop : {'\r', '\0'})
+      if (const void* found = std::memchr(p, stop, static_cast<std::size_t>(lineEnd - p)))
+        lineEnd = static_cast<const char*>(found);
     lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
     if (lineEnd == end || *lineEnd == '\0') break;  // a zero byte ends the text
     p = lineEnd + 1;

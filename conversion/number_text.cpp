@@ -378,9 +378,46 @@ inline void Write15(char* p, std::uint64_t r) {
 
 }  // namespace
 
+namespace {
+
+// The usual value text of a program, such as "-12.375": an optional sign, at most 15
+// digits with an optional "." among them, nothing else. The digits and the power of ten
+// are then exact doubles, so one division gives the correctly rounded value. False for
+// every other text, which the full reader takes.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+      ++count;
+      decimals += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 15) return false;
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
 double NumberOrDefault(std::string_view text, double fallback) {
   if (text.empty()) return fallback;
   double value;
+  if (ReadPlainDecimal(text, value)) return value;
   switch (ReadNumber(text.data(), text.data() + text.size(), value)) {
     case Reading::kValue:
       return value;

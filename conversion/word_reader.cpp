@@ -1,5 +1,6 @@
 #include "conversion/word_reader.h"
 
+#include <array>
 #include <cstring>
 
 #include "conversion/number_text.h"
@@ -8,8 +9,15 @@ namespace chordwright {
 
 namespace {
 
-bool IsDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// What normalisation needs to know of a character.
+enum CharClass : unsigned char { kOther, kDigitOrPoint, kLetter };
+constexpr std::array<CharClass, 256> kCharClass = [] {
+  std::array<CharClass, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = kDigitOrPoint;
+  t['.'] = kDigitOrPoint;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 32] = kLetter;
+  return t;
+}();
 bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 // What ends a word's value text: a blank between words, or a comment glued to it.
 bool EndsValueText(char c) { return c == ' ' || c == '\t' || c == ';' || c == '('; }
@@ -104,7 +112,8 @@ void NormaliseLine(std::string_view line, std::string& out) {
   // Copy runs of the line, with a space wherever a digit or "." meets a letter.
   std::size_t runStart = 0;
   for (std::size_t k = 0; k + 1 < line.size(); ++k) {
-    if (IsDigitOrPoint(line[k]) && IsAsciiLetter(line[k + 1])) {
+    if (kCharClass[static_cast<unsigned char>(line[k])] == kDigitOrPoint &&
+        kCharClass[static_cast<unsigned char>(line[k + 1])] == kLetter) {
       out.append(line.data() + runStart, k + 1 - runStart);
       out.push_back(' ');
       runStart = k + 1;
