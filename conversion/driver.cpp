@@ -73,13 +73,7 @@ std::string HeaderLines(const ConversionState& state, const ConversionSettings& 
 // 10000 lines.
 struct FrontEndProgress : ProgressSink {
   explicit FrontEndProgress(FrontEnd& frontEnd) : frontEnd(frontEnd) {}
-  void Progress(std::int64_t j, std::int64_t m) override {
-    frontEnd.SetStatus("Line " + std::to_string(j) + " of " + std::to_string(m));
-    if (j % 10000 == 0)
-      frontEnd.RepaintWindow();
-    else
-      frontEnd.RepaintStatus();
-  }
+  void Progress(std::int64_t j, std::int64_t m) override { frontEnd.ShowProgress(j, m); }
   FrontEnd& frontEnd;
 };
 
@@ -110,16 +104,30 @@ void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
 
 }  // namespace
 
+void FrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
+  SetStatus("Line " + std::to_string(j) + " of " + std::to_string(m));
+  if (j % 10000 == 0)
+    RepaintWindow();
+  else
+    RepaintStatus();
+}
+
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   lines.reserve(bytes.size() / 24 + 1);
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
+  const char* lf = nullptr;  // the first LF at or after p, or end
   while (p < end && *p != '\0') {
     // The line runs to the first LF, CR or zero byte: find the LF, then look for the
-    // other two before it (memchr is much faster than a loop over the characters).
-    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (!lineEnd) lineEnd = end;
+    // other two before it (memchr is much faster than a loop over the characters). The
+    // LF is searched for again only once it is passed, so that a file with CR line ends
+    // is not searched to its end for every line.
+    if (lf == nullptr || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (!lf) lf = end;
+    }
+    const char* lineEnd = lf;
     for (const char stop : {'\r', '\0'})
       if (const void* found = std::memchr(p, stop, static_cast<std::size_t>(lineEnd - p)))
         lineEnd = static_cast<const char*>(found);

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The two big inputs (a million lines, 20 MB on one line) guard linear time: linear work
+// The big inputs (millions of lines, 20 MB on one line) guard linear time: linear work
 // takes seconds at most, even under the sanitizers; quadratic work would take hours.
 constexpr double kLinearTimeLimitSeconds = 60.0;
 
@@ -202,7 +202,11 @@ std::vector<BadInput> BadInputs() {
   add({.name = "EmptyFile", .program = Text(""), .body = ""});
   add({.name = "RandomBinaryWithZeroBytes", .program = RandomBinary, .entries = 1000});
   add({.name = "LoneParenthesis", .program = Text("("), .body = "(\r\n"});
-  add({.name = "OnlyCarriageReturns", .program = Text(std::string(1000, '\r')), .body = Repeat("\r\n", 1000)});
+  // Regression: with CR line ends, every line searched the rest of the file for an LF.
+  add({.name = "OnlyCarriageReturns",
+       .program = Text(std::string(3'000'000, '\r')),
+       .body = Repeat("\r\n", 3'000'000),
+       .timed = true});
   add({.name = "MillionBlankLines",
        .program = Text(std::string(1'000'000, '\n')),
        .body = Repeat("\r\n", 1'000'000),
