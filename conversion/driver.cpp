@@ -73,7 +73,13 @@ std::string HeaderLines(const ConversionState& state, const ConversionSettings& 
 // 10000 lines.
 struct FrontEndProgress : ProgressSink {
   explicit FrontEndProgress(FrontEnd& frontEnd) : frontEnd(frontEnd) {}
-  void Progress(std::int64_t j, std::int64_t m) override { frontEnd.ShowProgress(j, m); }
+  void Progress(std::int64_t j, std::int64_t m) override {
+    frontEnd.SetStatus("Line " + std::to_string(j) + " of " + std::to_string(m));
+    if (j % 10000 == 0)
+      frontEnd.RepaintWindow();
+    else
+      frontEnd.RepaintStatus();
+  }
   FrontEnd& frontEnd;
 };
 
@@ -103,14 +109,6 @@ void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
 }
 
 }  // namespace
-
-void FrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
-  SetStatus("Line " + std::to_string(j) + " of " + std::to_string(m));
-  if (j % 10000 == 0)
-    RepaintWindow();
-  else
-    RepaintStatus();
-}
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
