@@ -39,6 +39,16 @@ void QtFrontEnd::RepaintWindow() {
   StaleStatusArea = QRect();
 }
 
+// A repaint goes through the display server and costs far more than converting a thousand
+// lines, so after the first line the progress is shown at most every quarter second, with
+// the latest count: the user sees the same progress at a fraction of the cost.
+void QtFrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
+  constexpr qint64 kProgressIntervalMs = 250;
+  if (j != 0 && SinceProgressShown.isValid() && SinceProgressShown.elapsed() < kProgressIntervalMs) return;
+  SinceProgressShown.start();
+  FrontEnd::ShowProgress(j, m);
+}
+
 void QtFrontEnd::ShowWarning(std::string_view text) {
   Seams.ShowMessage(&Window, Message{MessageIcon::Critical, QStringLiteral("Warning"),
                                      FromUtf8(text), QString()});

@@ -3,6 +3,7 @@
 // (QWidget::repaint paints at once), and no events are processed during a run.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
 
@@ -29,6 +30,7 @@ class QtFrontEnd final : public FrontEnd {
   void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override;
   void SetControlsEnabled(bool enabled) override;
   void OpenFile(const std::string& path) override;
+  void ShowProgress(std::int64_t j, std::int64_t m) override;
 
  private:
   QWidget& Window;
@@ -37,6 +39,7 @@ class QtFrontEnd final : public FrontEnd {
   const WindowSeams& Seams;
   QRect StaleStatusArea;            // where earlier, longer status texts were painted
   QPointer<QWidget> FocusBeforeLock;  // given back when the controls are enabled again
+  QElapsedTimer SinceProgressShown;
 };
 
 }  // namespace chordwright::app

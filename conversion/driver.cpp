@@ -69,17 +69,10 @@ std::string HeaderLines(const ConversionState& state, const ConversionSettings& 
   return header;
 }
 
-// Progress texts go to the front end: the status label alone, the whole window every
-// 10000 lines.
+// Progress goes to the front end, which shows it (FrontEnd::ShowProgress).
 struct FrontEndProgress : ProgressSink {
   explicit FrontEndProgress(FrontEnd& frontEnd) : frontEnd(frontEnd) {}
-  void Progress(std::int64_t j, std::int64_t m) override {
-    frontEnd.SetStatus("Line " + std::to_string(j) + " of " + std::to_string(m));
-    if (j % 10000 == 0)
-      frontEnd.RepaintWindow();
-    else
-      frontEnd.RepaintStatus();
-  }
+  void Progress(std::int64_t j, std::int64_t m) override { frontEnd.ShowProgress(j, m); }
   FrontEnd& frontEnd;
 };
 
@@ -109,6 +102,14 @@ void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
 }
 
 }  // namespace
+
+void FrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
+  SetStatus("Line " + std::to_string(j) + " of " + std::to_string(m));
+  if (j % 10000 == 0)
+    RepaintWindow();
+  else
+    RepaintStatus();
+}
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;

@@ -33,6 +33,10 @@ struct FrontEnd {
   virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) = 0;
   virtual void SetControlsEnabled(bool enabled) = 0;     // the input controls, in order
   virtual void OpenFile(const std::string& path) = 0;    // open with the associated program
+  // Progress at every 1000th line j (from 0) of m: the status text "Line j of m", then the
+  // whole window repainted every 10000 lines and the status label otherwise. A front end
+  // whose painting costs more than converting a thousand lines may show it less often.
+  virtual void ShowProgress(std::int64_t j, std::int64_t m);
   // One line of notes on the program (ConvertedProgram::Diagnostics), after the outcome of
   // the run is shown, also when it failed. A front end may leave them out.
   virtual void ShowDiagnostic(std::string_view /*line*/) {}

@@ -122,7 +122,7 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   using Paint = StatusPaints::Paint;
   const std::vector<Paint> expected = {
       {"Opening File", true},    {"Checking the file", true}, {"Running through the file", true},
-      {"Line 0 of 1001", true},  {"Line 1000 of 1001", true}, {"Saving File", true},
+      {"Line 0 of 1001", true},  {"Saving File", true},  // later counts wait a quarter second
       {"Clearing Memory", true},
       {"Finished", true},        {"Finished", false}};
   std::vector<Paint> painted;

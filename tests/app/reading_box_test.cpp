@@ -136,7 +136,7 @@ TEST_F(ReadingBox, IsLockedDuringARun) {
   form->Edit1->setText(Path(QStringLiteral("part.nc")));
   form->Edit2->setText(Path(QStringLiteral("out.nc")));
   form->ConvertButton->click();
-  for (const char* phase : {"Opening File", "Running through the file", "Line 1000 of 1001", "Saving File"}) {
+  for (const char* phase : {"Opening File", "Running through the file", "Line 0 of 1001", "Saving File"}) {
     ASSERT_EQ(paints.Enabled.count(phase), 1u) << phase;
     EXPECT_FALSE(paints.Enabled[phase]) << phase;
   }
