@@ -94,8 +94,15 @@ InputFile::InputFile(const std::string& path) {
 InputFile::~InputFile() = default;
 
 NewFile::NewFile(std::string path) : path_(std::move(path)) {
-  // The temporary name is "." + name + ".XXXXXX", with the name cut short where that would
-  // pass the longest name a folder takes, so that every name that can be saved can be.
+  // Best, a file with no name at all until Commit() links it in: whatever ends the run,
+  // even a kill, leaves nothing behind. It needs O_TMPFILE and /proc to name it by.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    fd_ = ::open(FolderOf(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+  }
+  // Else a hidden temporary name: "." + name + ".XXXXXX", with the name cut short where
+  // that would pass the longest name a folder takes, so that every name that can be saved
+  // can be.
   const std::string name = NameOf(path_).substr(0, NAME_MAX - 8);
   temp_ = FolderOf(path_) + "/." + name + ".XXXXXX";
   fd_ = ::mkstemp(temp_.data());
@@ -123,24 +130,35 @@ void NewFile::CopyFrom(const NewFile& other) {
 }
 
 void NewFile::Commit() {
-  if (!failed_) {
-    // A new file gets the permissions any new file would get (mkstemp makes it private).
+  // Neither link() nor a no-replace rename ever replaces: if someone created the output
+  // meanwhile, it stays untouched.
+  bool placed = false;
+  if (!failed_ && temp_.empty()) {
+    // The file without a name (made with the permissions any new file gets).
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    placed = ::close(fd_) == 0 && placed;
+  } else if (!failed_) {
+    // mkstemp makes the file private: give it the permissions any new file would get. A
+    // folder that keeps no permissions (a FAT memory stick) may refuse; that is no fault.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    failed_ = ::fchmod(fd_, 0666 & ~mask) != 0;
-  }
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  // Neither link() nor a no-replace rename ever replaces: if someone created the output
-  // meanwhile, it stays untouched. The rename serves file systems without hard links.
-  if (!failed_ && closed) {
-    if (::link(temp_.c_str(), path_.c_str()) == 0) return;  // the destructor removes the temporary name
-    if (errno != EEXIST &&
-        ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
-      temp_.clear();
-      return;
+    (void)::fchmod(fd_, 0666 & ~mask);
+    if (::close(fd_) == 0) {
+      // The rename serves file systems without hard links; the destructor removes the
+      // temporary name after a link.
+      placed = ::link(temp_.c_str(), path_.c_str()) == 0;
+      if (!placed && errno != EEXIST &&
+          ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+        temp_.clear();
+        placed = true;
+      }
     }
+  } else {
+    ::close(fd_);
   }
+  fd_ = -1;
+  if (placed) return;
   failed_ = true;
   throw ConversionError("Cannot create file " + path_);
 }
