@@ -1,6 +1,7 @@
 // The conversion run as its front end sees it: checks, status texts, locking, files.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -139,6 +140,22 @@ TEST_F(DriverTest, SavingNeverReplacesAFileTakenSinceTheChecks) {
   SaveNewFile(Path("new.nc"), {"new ", "text"});
   EXPECT_EQ(Read("new.nc"), "new text");
   EXPECT_THROW(SaveNewFile(Path("no-such-folder/x.nc"), {"x"}), ConversionError);
+}
+
+TEST_F(DriverTest, AKilledRunLeavesNothingBehind) {
+  std::string program = "G0 X10 Y0\n";
+  for (int i = 0; i < 2000; ++i) program += "G2 X10 Y0 I0 J0\n";  // full circles
+  Write("in.nc", program);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(CHORDWRIGHT_CONVERT, CHORDWRIGHT_CONVERT, "--quiet", "--max-segment-length", "0.0001", "--max-angle",
+            "10", Path("in.nc").c_str(), Path("out.nc").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::usleep(300000);  // well into the run: it takes seconds
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(FileCount(), 1u);  // the input alone
 }
 
 TEST(LineLoading, SplitsAtEveryKindOfBreakAndStopsAtZero) {
