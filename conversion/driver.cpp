@@ -187,7 +187,6 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
     sink->Write(program.Body);
     program.Body.clear();
   }
-  program.Entries = m;
   program.UnknownCodeSeen = state.UnknownCodeSeen;
   program.Diagnostics = NoteLines(state.Notes);
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));

@@ -59,22 +59,27 @@ struct RecordingFrontEnd : FrontEnd {
   std::vector<std::string> events;
 };
 
-// Runs the command-line converter without a shell; returns its exit status. Standard
-// error goes to `errPath` (or nowhere), standard output nowhere.
-inline int RunConverter(std::vector<std::string> args, const std::string& errPath = "/dev/null") {
-  args.insert(args.begin(), CHORDWRIGHT_CONVERT);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+// Runs a program (argv[0], looked up on PATH) without a shell; returns its exit status, or
+// 128 + the signal that ended it. Standard error goes to `errPath`, standard output nowhere.
+inline int RunCommand(std::vector<std::string> argv, const std::string& errPath = "/dev/null") {
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-    ::execv(argv[0], argv.data());
+    ::execvp(raw[0], raw.data());
     ::_exit(127);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the command-line converter with `args`.
+inline int RunConverter(std::vector<std::string> args, const std::string& errPath = "/dev/null") {
+  args.insert(args.begin(), CHORDWRIGHT_CONVERT);
+  return RunCommand(std::move(args), errPath);
 }
 
 }  // namespace chordwright::testing

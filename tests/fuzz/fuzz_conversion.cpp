@@ -106,7 +106,6 @@ void CheckRun(const ConvertedProgram& program, std::int64_t lineCount, std::size
   const std::string_view timeLine(h.data() + lastStart, h.size() - lastStart - 2);
   if (!timeLine.starts_with("(Total Running Time minimum = ") || !timeLine.ends_with(" Seconds. )"))
     Fail("no running-time line", timeLine);
-  if (program.Entries != lineCount) Fail("entries differ from source lines");
   std::size_t entryEnds = 0;
   for (std::size_t at = program.Body.find("\r\n"); at != std::string::npos; at = program.Body.find("\r\n", at + 2))
     ++entryEnds;

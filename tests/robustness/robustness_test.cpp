@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "conversion/driver.h"
+#include "../run_support.h"
 
 namespace chordwright {
 namespace {
@@ -115,21 +116,10 @@ class Robustness : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
 
     const fs::path errPath = root / "capture" / "stderr";
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-      ::execvp(raw[0], raw.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     RunResult result;
+    result.exitCode = testing::RunCommand(std::move(argv), errPath.string());
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.err = ReadBytes(errPath);
     return result;
   }
