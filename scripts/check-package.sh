@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh dpkg-dev file librsvg2-bin fakeroot lintian appstream \
+scripts/install-deps.sh dpkg-dev file librsvg2-bin lintian appstream \
   desktop-file-utils shared-mime-info
 dir=${1:-build-package}
 scripts/package.sh "$dir"
