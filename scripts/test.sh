@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the test suite, the
-# fuzzer for about a minute, and the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Debian package and its checks, the fuzzer for about a minute, and the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh clang libclang-rt-dev xvfb imagemagick
+scripts/install-deps.sh clang libclang-rt-dev xvfb imagemagick \
+  dpkg-dev file librsvg2-bin lintian appstream desktop-file-utils shared-mime-info
 jobs=$(nproc)
 
 echo "== Build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHORDWRIGHT_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Package"
+JOBS="$jobs" scripts/check-package.sh build-package
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== Fuzz"
