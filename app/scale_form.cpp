@@ -181,7 +181,7 @@ void TScaleForm::OriginalGCodeButtonClick() {
   const std::optional<QString> chosen = Seams.ChooseFile(this, OpenDialog1);
   if (!chosen) return;
   Edit1->setText(*chosen);
-  OpenDialog1.InitialFolder = FolderOf(*chosen);
+  OpenDialog1.InitialFolder = FolderPartOf(*chosen);
   Edit2->setText(DerivedOutputName(*chosen));
   SaveDialog1.InitialFolder = OpenDialog1.InitialFolder;
 }
@@ -190,7 +190,7 @@ void TScaleForm::NewGCodeButtonClick() {
   const std::optional<QString> chosen = Seams.ChooseFile(this, SaveDialog1);
   if (!chosen) return;
   Edit2->setText(*chosen);
-  SaveDialog1.InitialFolder = FolderOf(*chosen);
+  SaveDialog1.InitialFolder = FolderPartOf(*chosen);
 }
 
 void TScaleForm::ConvertButtonClick() {

@@ -31,7 +31,8 @@ bool SaveSafely(const QString& path, const std::string& text) {
   return file.commit();
 }
 
-QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+// The absolute path of the folder that holds `path`.
+QString AbsoluteFolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 ReadingMode ReadingFromText(const std::string& text) {
   return text == "Standard" ? ReadingMode::Standard : ReadingMode::Legacy;
@@ -99,10 +100,10 @@ void SettingsFile::Write(const WindowSettings& settings) const {
   document.SetValue(kSettingsSection, "Reading", ReadingText(settings.Reading));
   const std::string text = document.Text();
 
-  if (!QFileInfo::exists(User_) && FolderWritable_(FolderOf(BesideExecutable_)) &&
+  if (!QFileInfo::exists(User_) && FolderWritable_(AbsoluteFolderOf(BesideExecutable_)) &&
       SaveSafely(BesideExecutable_, text))
     return;
-  if (QDir().mkpath(FolderOf(User_)) && SaveSafely(User_, text)) return;
+  if (QDir().mkpath(AbsoluteFolderOf(User_)) && SaveSafely(User_, text)) return;
   throw SettingsError("Unable to write to " + User_.toStdString());
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "conversion/checked_math.h"
+#include "conversion/number_text.h"
 
 namespace chordwright {
 
@@ -60,6 +61,15 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
 Handler GHandler(std::int32_t code) {
   if (code < 0 || code >= static_cast<std::int32_t>(kGTable.size())) return UnknownG;
   return kGTable[static_cast<std::size_t>(code)];
+}
+
+void KeepAsComment(Line& line, ConversionState& state, char letter, double value, std::string_view note) {
+  state.UnknownCodeSeen = true;
+  line.OutLine += "\n(";
+  line.OutLine += letter;
+  AppendNumberText(line.OutLine, value);
+  line.OutLine += note;
+  line.OutLine += ")\n";
 }
 
 void DispatchWord(Line& line, ConversionState& state) {

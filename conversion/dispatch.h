@@ -16,6 +16,11 @@ void DispatchWord(Line& line, ConversionState& state);
 // The G handler for a code (the word's value truncated toward zero).
 Handler GHandler(std::int32_t code);
 
+// A code the converter does not handle, kept for the user to check: OutLine gets a line
+// feed, "(", the letter, the value in NumberText form, `note`, ")" and a line feed, and
+// UnknownCodeSeen is set.
+void KeepAsComment(Line& line, ConversionState& state, char letter, double value, std::string_view note = {});
+
 // motion/straight_moves.cpp
 void G0_G1(Line& line, ConversionState& state);
 // motion/arcs.cpp

@@ -75,12 +75,10 @@ void AppendFixedWord(Line& line, char letter, double value);       // FixedText,
 void AppendIntegerWord(Line& line, char letter, std::int32_t value);
 
 // The text helpers, as plain functions on text.
-std::string_view LeftChars(std::string_view text, std::int64_t n);
-std::string_view WordBefore(std::string_view text, char delimiter);
-std::string_view DeleteThrough(std::string_view text, std::string_view delimiter);
 std::string_view TrimBlanks(std::string_view text);  // codes 0 to 32 at both ends
 
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+inline bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 }  // namespace chordwright

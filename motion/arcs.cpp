@@ -225,10 +225,7 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
   const std::int32_t n = angleSegments > lengthSegments ? angleSegments : lengthSegments;
 
   if (n <= 0) {
-    state.UnknownCodeSeen = true;
-    line.OutLine += "\n(G";
-    AppendNumberText(line.OutLine, line.WordValue);
-    line.OutLine += " Gives zero arc size)\n";
+    KeepAsComment(line, state, 'G', line.WordValue, " Gives zero arc size");
     return;
   }
 

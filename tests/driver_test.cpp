@@ -128,18 +128,23 @@ TEST_F(DriverTest, ProgressEveryThousandLinesAndWindowEveryTenThousand) {
 }
 
 TEST_F(DriverTest, SavingNeverReplacesAFileTakenSinceTheChecks) {
+  const auto save = [this](const std::string& name, std::initializer_list<std::string_view> pieces) {
+    NewFile file(Path(name));
+    for (std::string_view piece : pieces) file.Write(piece);
+    file.Commit();
+  };
   Write("out.nc", "someone else's");
   try {
-    SaveNewFile(Path("out.nc"), {"new ", "text"});
+    save("out.nc", {"new ", "text"});
     FAIL() << "expected an error";
   } catch (const ConversionError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file " + Path("out.nc"));
   }
   EXPECT_EQ(Read("out.nc"), "someone else's");
   EXPECT_EQ(FileCount(), 1u);  // no temporary file
-  SaveNewFile(Path("new.nc"), {"new ", "text"});
+  save("new.nc", {"new ", "text"});
   EXPECT_EQ(Read("new.nc"), "new text");
-  EXPECT_THROW(SaveNewFile(Path("no-such-folder/x.nc"), {"x"}), ConversionError);
+  EXPECT_THROW(save("no-such-folder/x.nc", {"x"}), ConversionError);
 }
 
 TEST_F(DriverTest, AKilledRunLeavesNothingBehind) {

@@ -23,19 +23,6 @@ TEST(NormaliseLine, SeparatesNumbersFromFollowingLetters) {
   for (const auto& [in, out] : cases) EXPECT_EQ(NormaliseLine(in), out) << in;
 }
 
-TEST(TextHelpers, BehaveAsDocumented) {
-  EXPECT_EQ(LeftChars("abc", 0), "");
-  EXPECT_EQ(LeftChars("abc", -1), "");
-  EXPECT_EQ(LeftChars("abc", 2), "ab");
-  EXPECT_EQ(LeftChars("abc", 9), "abc");
-  EXPECT_EQ(WordBefore("   ", ' '), "");
-  EXPECT_EQ(WordBefore("12", ' '), "");
-  EXPECT_EQ(WordBefore("  12 34", ' '), "12");
-  EXPECT_EQ(DeleteThrough("ab cd", " "), "cd");
-  EXPECT_EQ(DeleteThrough("abcd", " "), "abcd");
-  EXPECT_EQ(DeleteThrough("aXbx", "x"), "");
-}
-
 // Every case: the setup line "G0 X0 Y0 Z0", then the line under test.
 TEST(WordReader, SourceLinesAndTheirOutput) {
   const std::pair<const char*, const char*> cases[] = {
