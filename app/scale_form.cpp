@@ -170,8 +170,8 @@ ReadingMode TScaleForm::SelectedReading() const {
 
 void TScaleForm::FormCreate() {
   const WindowSettings settings = Settings.Read();
-  Edit3->setText(settings.MaxSegmentLength);
-  Edit4->setText(settings.MaxAngle);
+  Edit3->setText(settings.MaxSegmentLengthText);
+  Edit4->setText(settings.MaxAngleText);
   Attribution = settings.Attribution;
   ReadingBox->setCurrentIndex(settings.Reading == ReadingMode::Standard ? 1 : 0);
   ArcCentres = settings.ArcCentres;
@@ -203,13 +203,7 @@ void TScaleForm::ConvertButtonClick() {
   request.Settings.Reading = SelectedReading();
   request.Settings.ArcCentres = ArcCentres;
   QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams);
-  try {
-    RunConversion(frontEnd, request);
-  } catch (...) {  // the driver unlocks for the errors it reports; this is for any other
-    frontEnd.SetControlsEnabled(true);
-    frontEnd.RepaintWindow();
-    throw;
-  }
+  RunConversion(frontEnd, request);  // unlocks the controls however the run ends
 }
 
 void TScaleForm::HelpButtonClick() {
@@ -221,8 +215,8 @@ void TScaleForm::CloseButtonClick() { close(); }
 
 void TScaleForm::FormDestroy() {
   WindowSettings settings;
-  settings.MaxSegmentLength = Edit3->text();
-  settings.MaxAngle = Edit4->text();
+  settings.MaxSegmentLengthText = Edit3->text();
+  settings.MaxAngleText = Edit4->text();
   settings.Reading = SelectedReading();
   Settings.Write(settings);
 }

@@ -185,21 +185,11 @@ bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bo
   return true;
 }
 
-void PutWordBack(Line& line) {
-  // Copy first: the value text points into the buffer that is about to change.
-  std::string word;
-  word.reserve(line.WordText.size() + 2);
-  word.push_back(line.WordLetter);
-  word.append(line.WordText);
-  word.push_back(' ');
-  if (line.Pos >= word.size()) {
-    line.Pos -= word.size();
-    std::memcpy(line.Buffer.data() + line.Pos, word.data(), word.size());
-  } else {
-    line.Buffer.replace(0, line.Pos, word);
-    line.Pos = 0;
-  }
-  line.WordText = {};
+bool TakeCurrentWord(Line& line, bool inchUnits) {
+  line.FollowingLetter = line.WordLetter;
+  line.FollowingValue = line.WordValue;
+  line.UnitFactor = inchUnits ? 25.4 : 1.0;
+  return true;
 }
 
 void AppendWord(Line& line, std::string_view text) {

@@ -85,16 +85,15 @@ TEST(WordReader, G53AndG530AreTakenWhereAccepted) {
   EXPECT_EQ(line.FollowingValue, 530.0);
 }
 
-TEST(WordReader, PutWordBackRestoresTheWordAsRead) {
-  Line line;
-  BeginLine(line, "X1.50 Y2");
+TEST(WordReader, TakeCurrentWordLeavesTheRestAsItWas) {
+  Line line(ReadingMode::Standard);
+  BeginLine(line, "X 1.50 Y2");
   ASSERT_TRUE(NextWord(line));
-  PutWordBack(line);
-  EXPECT_EQ(line.RestOfLine(), "X1.50 Y2 ");
-  BeginLine(line, "X 10");  // the word took less text than it gives back
-  ASSERT_TRUE(NextWord(line));
-  PutWordBack(line);
-  EXPECT_EQ(line.RestOfLine(), "X10 10 ");
+  ASSERT_TRUE(TakeCurrentWord(line, true));
+  EXPECT_EQ(line.FollowingLetter, 'X');
+  EXPECT_EQ(line.FollowingValue, 1.5);
+  EXPECT_EQ(line.UnitFactor, 25.4);
+  EXPECT_EQ(line.RestOfLine(), "Y2 ");
 }
 
 }  // namespace
