@@ -73,17 +73,21 @@ WindowSettings SettingsFile::Read() const {
   if (const auto value = document.Value(kSettingsSection, "Attribution"))
     settings.Attribution = *value;
   if (const auto value = document.Value(kSettingsSection, "Reading"))
-    settings.Reading = ReadingFromText(*value, NameForm::SettingsFile).value_or(ReadingMode::Legacy);
+    settings.Reading =
+        ReadingFromText(*value, NameForm::SettingsFile).value_or(ReadingMode::Legacy);
   if (const auto value = document.Value(kSettingsSection, "ArcCentres"))
-    settings.ArcCentres = ArcCentresFromText(*value, NameForm::SettingsFile).value_or(ArcCentreStart::FromReading);
+    settings.ArcCentres =
+        ArcCentresFromText(*value, NameForm::SettingsFile).value_or(ArcCentreStart::FromReading);
   return settings;
 }
 
 void SettingsFile::Write(const WindowSettings& settings) const {
   IniDocument document = LoadDocument(ReadPlace());
-  document.SetValue(kSettingsSection, "MaxSegmentLength", settings.MaxSegmentLengthText.toStdString());
+  document.SetValue(kSettingsSection, "MaxSegmentLength",
+                    settings.MaxSegmentLengthText.toStdString());
   document.SetValue(kSettingsSection, "MaxAngle", settings.MaxAngleText.toStdString());
-  document.SetValue(kSettingsSection, "Reading", ReadingText(settings.Reading, NameForm::SettingsFile));
+  document.SetValue(kSettingsSection, "Reading",
+                    ReadingText(settings.Reading, NameForm::SettingsFile));
   const std::string text = document.Text();
 
   if (!QFileInfo::exists(User_) && FolderWritable_(AbsoluteFolderOf(BesideExecutable_)) &&

@@ -25,8 +25,10 @@ inline constexpr const char* kSettingsSection = "Chordwright";
 
 // The window's settings, each box's text exactly as it stood.
 struct WindowSettings {
-  QString MaxSegmentLengthText = QString::fromLatin1(kDefaultMaxSegmentLengthText);  // Edit3, key MaxSegmentLength
-  QString MaxAngleText = QString::fromLatin1(kDefaultMaxAngleText);                  // Edit4, key MaxAngle
+  // Edit3, key MaxSegmentLength
+  QString MaxSegmentLengthText = QString::fromLatin1(kDefaultMaxSegmentLengthText);
+  // Edit4, key MaxAngle
+  QString MaxAngleText = QString::fromLatin1(kDefaultMaxAngleText);
   std::string Attribution = kDefaultAttribution;  // key Attribution: read, never written
   // ReadingBox, key Reading: "Legacy" or "Standard"; any other text reads as Legacy.
   ReadingMode Reading = ReadingMode::Legacy;

@@ -16,38 +16,44 @@ using chordwright::kDefaultAttribution;
 using chordwright::kDefaultMaxAngleText;
 using chordwright::kDefaultMaxSegmentLengthText;
 
+// The help text; the defaults are the engine's own.
 std::string Usage() {
-  return std::string("Usage: chordwright-convert [options] INPUT OUTPUT\n"
-                "Turns every G2/G3 arc of a G-code program into straight G1 segments and writes the\n"
-                "program normalised, in millimetres, with its estimated running time. OUTPUT must not\n"
-                "exist yet.\n"
-                "\n"
-                "Options:\n"
-                "  --max-segment-length TEXT  longest segment along an arc, in mm (default ") +
-    kDefaultMaxSegmentLengthText +
-    ")\n"
-    "  --max-angle TEXT           widest segment angle at the arc's centre, in degrees\n"
-    "                             (default " +
-    kDefaultMaxAngleText +
-    ")\n"
-    "  --attribution TEXT         text of the second header line\n"
-    "                             (default \"" +
-    kDefaultAttribution +
-    "\")\n"
-    "  --reading legacy|standard  how arcs are read (default legacy): standard reads them\n"
-    "                             as RS274 controllers do (centres relative to the start,\n"
-    "                             arcs in the radius form, XZ arcs seen from +Y, ends at\n"
-    "                             the programmed point, spaces between letter and number)\n"
-    "  --arc-centres absolute|incremental\n"
-    "                             how I, J and K are read until G90.1 or G91.1\n"
-    "                             (default: as the reading has it)\n"
-    "  --quiet                    no progress texts (notes on the program's arcs are\n"
-    "                             always shown)\n"
-    "  --help                     show this help and exit\n"
-    "  --version                  show the version and exit\n"
-    "\n"
-    "Exit status: 0 finished, 3 finished with unknown codes (check the output),\n"
-    "1 the conversion failed or was refused, 2 bad command line.\n";
+  std::string usage =
+      "Usage: chordwright-convert [options] INPUT OUTPUT\n"
+      "Turns every G2/G3 arc of a G-code program into straight G1 segments and writes the\n"
+      "program normalised, in millimetres, with its estimated running time. OUTPUT must not\n"
+      "exist yet.\n"
+      "\n"
+      "Options:\n"
+      "  --max-segment-length TEXT  longest segment along an arc, in mm (default ";
+  usage += kDefaultMaxSegmentLengthText;
+  usage +=
+      ")\n"
+      "  --max-angle TEXT           widest segment angle at the arc's centre, in degrees\n"
+      "                             (default ";
+  usage += kDefaultMaxAngleText;
+  usage +=
+      ")\n"
+      "  --attribution TEXT         text of the second header line\n"
+      "                             (default \"";
+  usage += kDefaultAttribution;
+  usage +=
+      "\")\n"
+      "  --reading legacy|standard  how arcs are read (default legacy): standard reads them\n"
+      "                             as RS274 controllers do (centres relative to the start,\n"
+      "                             arcs in the radius form, XZ arcs seen from +Y, ends at\n"
+      "                             the programmed point, spaces between letter and number)\n"
+      "  --arc-centres absolute|incremental\n"
+      "                             how I, J and K are read until G90.1 or G91.1\n"
+      "                             (default: as the reading has it)\n"
+      "  --quiet                    no progress texts (notes on the program's arcs are\n"
+      "                             always shown)\n"
+      "  --help                     show this help and exit\n"
+      "  --version                  show the version and exit\n"
+      "\n"
+      "Exit status: 0 finished, 3 finished with unknown codes (check the output),\n"
+      "1 the conversion failed or was refused, 2 bad command line.\n";
+  return usage;
 }
 
 int UsageError(const std::string& problem) {

@@ -32,7 +32,8 @@ inline double MotionCode(const Line& line, const ConversionState& state) {
 // The first of a motion's words: the word that continued the motion code, or else the
 // first following word of those `accepted` (and G53), as TakeFollowingWord takes it.
 inline bool TakeFirstMotionWord(Line& line, std::string_view accepted, bool inchUnits) {
-  return ContinuesMotionCode(line) ? TakeCurrentWord(line, inchUnits) : TakeFollowingWord(line, accepted, true, inchUnits);
+  return ContinuesMotionCode(line) ? TakeCurrentWord(line, inchUnits)
+                                   : TakeFollowingWord(line, accepted, true, inchUnits);
 }
 
 // motion/straight_moves.cpp

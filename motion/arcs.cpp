@@ -36,11 +36,11 @@ struct Arc {
   double Feed = 0.0;
   bool FeedGiven = false;
   bool G53Given = false;
-  std::array<double, 3> Start{}, End{}, Centre{};  // X, Y, Z in mm, absolute
-  std::array<double, 3> OtherCentre{};  // what the other centre mode makes of I, J, K (notes only)
-  bool RadiusGiven = false;             // an R word (standard reading)
-  double RadiusWord = 0.0;              // its value, mm
-  bool CentreFromRadius = false;        // the centre came from R
+  std::array<double, 3> Start{}, End{}, Centre{};    // X, Y, Z in mm, absolute
+  std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K (notes only)
+  bool RadiusGiven = false;                          // an R word (standard reading)
+  double RadiusWord = 0.0;                           // its value, mm
+  bool CentreFromRadius = false;                     // the centre came from R
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
   double Radius = 0.0;
   double StartAngle = 0.0, EndAngle = 0.0, SweepAngle = 0.0, ArcLength = 0.0;
@@ -117,13 +117,13 @@ void StandardAngles(Arc& arc, const PlaneAxes& p) {
 
 // What a reading makes of an arc.
 struct ArcReading {
-  std::string_view Letters;                     // the words an arc takes after its G word
+  std::string_view Letters;                          // the words an arc takes after its G word
   void (*FindAngles)(Arc& arc, const PlaneAxes& p);  // the start and end angles
-  bool FullCircleOnEqualInEveryPlane;  // an end angle equal to the start: a full circle in
-                                       // every plane, or only in XY (else a zero sweep)
-  bool XzSeenFromPlusY;                // XZ arcs turn as seen from +Y, against the angle frame
-  bool EndsAtProgrammedPoint;          // the last segment ends at the programmed end point,
-                                       // not where the angles put it on the start circle
+  bool FullCircleOnEqualInEveryPlane;                // an end angle equal to the start: a full circle in
+                                                     // every plane, or only in XY (else a zero sweep)
+  bool XzSeenFromPlusY;                              // XZ arcs turn as seen from +Y, against the angle frame
+  bool EndsAtProgrammedPoint;                        // the last segment ends at the programmed end point,
+                                                     // not where the angles put it on the start circle
 };
 
 // By ReadingMode: Legacy, Standard.
