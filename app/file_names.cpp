@@ -9,7 +9,7 @@ QString DerivedOutputName(const QString& inputName) {
   return stem + QStringLiteral(" Chordwright.nc");
 }
 
-QString FolderOf(const QString& fileName) {
+QString FolderPartOf(const QString& fileName) {
   const qsizetype lastSlash = fileName.lastIndexOf(QLatin1Char('/'));
   if (lastSlash < 0) return QString();
   return lastSlash == 0 ? QStringLiteral("/") : fileName.left(lastSlash);

@@ -11,7 +11,8 @@ namespace chordwright::app {
 //   /jobs.old/part  -> /jobs.old/part Chordwright.nc
 QString DerivedOutputName(const QString& inputName);
 
-// The folder part of a full file name: /cnc/Part.tap -> /cnc, /Part.tap -> /.
-QString FolderOf(const QString& fileName);
+// The folder part of a full file name, where a file dialog opens next: /cnc/Part.tap ->
+// /cnc, /Part.tap -> /, Part.tap -> "" (the dialog's own choice).
+QString FolderPartOf(const QString& fileName);
 
 }  // namespace chordwright::app

@@ -170,8 +170,8 @@ ReadingMode TScaleForm::SelectedReading() const {
 
 void TScaleForm::FormCreate() {
   const WindowSettings settings = Settings.Read();
-  Edit3->setText(settings.MaxSegmentLength);
-  Edit4->setText(settings.MaxAngle);
+  Edit3->setText(settings.MaxSegmentLengthText);
+  Edit4->setText(settings.MaxAngleText);
   Attribution = settings.Attribution;
   ReadingBox->setCurrentIndex(settings.Reading == ReadingMode::Standard ? 1 : 0);
   ArcCentres = settings.ArcCentres;
@@ -181,7 +181,7 @@ void TScaleForm::OriginalGCodeButtonClick() {
   const std::optional<QString> chosen = Seams.ChooseFile(this, OpenDialog1);
   if (!chosen) return;
   Edit1->setText(*chosen);
-  OpenDialog1.InitialFolder = FolderOf(*chosen);
+  OpenDialog1.InitialFolder = FolderPartOf(*chosen);
   Edit2->setText(DerivedOutputName(*chosen));
   SaveDialog1.InitialFolder = OpenDialog1.InitialFolder;
 }
@@ -190,7 +190,7 @@ void TScaleForm::NewGCodeButtonClick() {
   const std::optional<QString> chosen = Seams.ChooseFile(this, SaveDialog1);
   if (!chosen) return;
   Edit2->setText(*chosen);
-  SaveDialog1.InitialFolder = FolderOf(*chosen);
+  SaveDialog1.InitialFolder = FolderPartOf(*chosen);
 }
 
 void TScaleForm::ConvertButtonClick() {
@@ -203,13 +203,7 @@ void TScaleForm::ConvertButtonClick() {
   request.Settings.Reading = SelectedReading();
   request.Settings.ArcCentres = ArcCentres;
   QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams);
-  try {
-    RunConversion(frontEnd, request);
-  } catch (...) {  // the driver unlocks for the errors it reports; this is for any other
-    frontEnd.SetControlsEnabled(true);
-    frontEnd.RepaintWindow();
-    throw;
-  }
+  RunConversion(frontEnd, request);  // unlocks the controls however the run ends
 }
 
 void TScaleForm::HelpButtonClick() {
@@ -221,8 +215,8 @@ void TScaleForm::CloseButtonClick() { close(); }
 
 void TScaleForm::FormDestroy() {
   WindowSettings settings;
-  settings.MaxSegmentLength = Edit3->text();
-  settings.MaxAngle = Edit4->text();
+  settings.MaxSegmentLengthText = Edit3->text();
+  settings.MaxAngleText = Edit4->text();
   settings.Reading = SelectedReading();
   Settings.Write(settings);
 }

@@ -31,21 +31,8 @@ bool SaveSafely(const QString& path, const std::string& text) {
   return file.commit();
 }
 
-QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
-
-ReadingMode ReadingFromText(const std::string& text) {
-  return text == "Standard" ? ReadingMode::Standard : ReadingMode::Legacy;
-}
-
-const char* ReadingText(ReadingMode reading) {
-  return reading == ReadingMode::Standard ? "Standard" : "Legacy";
-}
-
-ArcCentreStart ArcCentresFromText(const std::string& text) {
-  if (text == "Absolute") return ArcCentreStart::Absolute;
-  if (text == "Incremental") return ArcCentreStart::Incremental;
-  return ArcCentreStart::FromReading;
-}
+// The absolute path of the folder that holds `path`.
+QString AbsoluteFolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 }  // namespace
 
@@ -80,29 +67,33 @@ WindowSettings SettingsFile::Read() const {
   const IniDocument document = LoadDocument(ReadPlace());
   WindowSettings settings;
   if (const auto value = document.Value(kSettingsSection, "MaxSegmentLength"))
-    settings.MaxSegmentLength = QString::fromStdString(*value);
+    settings.MaxSegmentLengthText = QString::fromStdString(*value);
   if (const auto value = document.Value(kSettingsSection, "MaxAngle"))
-    settings.MaxAngle = QString::fromStdString(*value);
+    settings.MaxAngleText = QString::fromStdString(*value);
   if (const auto value = document.Value(kSettingsSection, "Attribution"))
     settings.Attribution = *value;
   if (const auto value = document.Value(kSettingsSection, "Reading"))
-    settings.Reading = ReadingFromText(*value);
+    settings.Reading =
+        ReadingFromText(*value, NameForm::SettingsFile).value_or(ReadingMode::Legacy);
   if (const auto value = document.Value(kSettingsSection, "ArcCentres"))
-    settings.ArcCentres = ArcCentresFromText(*value);
+    settings.ArcCentres =
+        ArcCentresFromText(*value, NameForm::SettingsFile).value_or(ArcCentreStart::FromReading);
   return settings;
 }
 
 void SettingsFile::Write(const WindowSettings& settings) const {
   IniDocument document = LoadDocument(ReadPlace());
-  document.SetValue(kSettingsSection, "MaxSegmentLength", settings.MaxSegmentLength.toStdString());
-  document.SetValue(kSettingsSection, "MaxAngle", settings.MaxAngle.toStdString());
-  document.SetValue(kSettingsSection, "Reading", ReadingText(settings.Reading));
+  document.SetValue(kSettingsSection, "MaxSegmentLength",
+                    settings.MaxSegmentLengthText.toStdString());
+  document.SetValue(kSettingsSection, "MaxAngle", settings.MaxAngleText.toStdString());
+  document.SetValue(kSettingsSection, "Reading",
+                    ReadingText(settings.Reading, NameForm::SettingsFile));
   const std::string text = document.Text();
 
-  if (!QFileInfo::exists(User_) && FolderWritable_(FolderOf(BesideExecutable_)) &&
+  if (!QFileInfo::exists(User_) && FolderWritable_(AbsoluteFolderOf(BesideExecutable_)) &&
       SaveSafely(BesideExecutable_, text))
     return;
-  if (QDir().mkpath(FolderOf(User_)) && SaveSafely(User_, text)) return;
+  if (QDir().mkpath(AbsoluteFolderOf(User_)) && SaveSafely(User_, text)) return;
   throw SettingsError("Unable to write to " + User_.toStdString());
 }
 

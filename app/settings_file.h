@@ -25,9 +25,11 @@ inline constexpr const char* kSettingsSection = "Chordwright";
 
 // The window's settings, each box's text exactly as it stood.
 struct WindowSettings {
-  QString MaxSegmentLength = QStringLiteral("1.0");  // Edit3, key MaxSegmentLength
-  QString MaxAngle = QStringLiteral("10");           // Edit4, key MaxAngle
-  std::string Attribution = kDefaultAttribution;     // key Attribution: read, never written
+  // Edit3, key MaxSegmentLength
+  QString MaxSegmentLengthText = QString::fromLatin1(kDefaultMaxSegmentLengthText);
+  // Edit4, key MaxAngle
+  QString MaxAngleText = QString::fromLatin1(kDefaultMaxAngleText);
+  std::string Attribution = kDefaultAttribution;  // key Attribution: read, never written
   // ReadingBox, key Reading: "Legacy" or "Standard"; any other text reads as Legacy.
   ReadingMode Reading = ReadingMode::Legacy;
   // Key ArcCentres: "Absolute" or "Incremental"; any other text leaves it to the

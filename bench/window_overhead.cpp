@@ -57,8 +57,8 @@ using namespace chordwright::app;
 namespace {
 
 constexpr double kAllowedOverheadPercent = 2.0;
-const char* const kMaxSegmentLength = "1.0";
-const char* const kMaxAngle = "10";
+const char* const kMaxSegmentLength = kDefaultMaxSegmentLengthText;
+const char* const kMaxAngle = kDefaultMaxAngleText;
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,

@@ -104,8 +104,8 @@ BENCHMARK(BM_TakeFollowingWord);
 // handlers, output text. Items are lines.
 void ConvertOne(benchmark::State& state, const std::vector<std::string>& lines) {
   ConversionState machine;
-  machine.MaxSegmentLength = 1.0;
-  machine.MaxSegmentAngle = 10.0 * 3.141592653589793 / 180.0;
+  machine.Run.MaxSegmentLength = 1.0;
+  machine.Run.MaxSegmentAngle = 10.0 * 3.141592653589793 / 180.0;
   Line line;
   std::string normalised;
   // A known position first, so that the moves measure like the middle of a program.
@@ -150,7 +150,7 @@ void BM_ConvertLines_Block(benchmark::State& state) {
   std::vector<std::string_view> lines(storage.begin(), storage.end());
   ConversionSettings settings;
   for (auto _ : state) {
-    ConvertedProgram p = ConvertLines(lines, settings, nullptr);
+    ConvertedProgram p = ConvertLines(lines, settings);
     benchmark::DoNotOptimize(p.Body.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));

@@ -27,17 +27,17 @@ void TerminalFrontEnd::SetStatus(std::string_view text) {
     return;
   }
   if (quiet) return;
-  if (text.starts_with("Line ")) {
-    // Per-line progress only where it can update in place.
-    if (!interactive) return;
-    std::fputs("\r\033[K", out);
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
-    progressShown = true;
-    return;
-  }
   EndProgressLine();
   PrintLine(text);
+}
+
+void TerminalFrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
+  if (quiet || !interactive) return;
+  const std::string text = ProgressText(j, m);
+  std::fputs("\r\033[K", out);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
+  progressShown = true;
 }
 
 void TerminalFrontEnd::ShowWarning(std::string_view text) {

@@ -18,6 +18,8 @@ struct TerminalFrontEnd : FrontEnd {
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}  // the command line never opens a file
   void ShowDiagnostic(std::string_view line) override;  // shown also when quiet
+  // One line updated in place, and only on a terminal.
+  void ShowProgress(std::int64_t j, std::int64_t m) override;
 
   std::FILE* out;
   bool quiet;

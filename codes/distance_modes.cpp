@@ -1,7 +1,6 @@
 // G90/G91 (distance modes), G90.1/G91.1 (arc-centre modes), G93/G94 (feed modes),
 // G98/G99 (return modes), G69 (rotation off), and every G code without a handler.
 #include "conversion/dispatch.h"
-#include "conversion/number_text.h"
 
 namespace chordwright {
 
@@ -34,11 +33,9 @@ void G93_G94_G98_G99(Line& line, ConversionState&) { AppendNumberWord(line, 'G',
 // as a comment on a line of its own and the user is told to check the file. The axis
 // words after it are not moves: the modal motion ends here.
 void UnknownG(Line& line, ConversionState& state) {
-  state.UnknownCodeSeen = true;
   state.MotionModeSet = false;
-  line.OutLine += "\n(G";
-  AppendNumberText(line.OutLine, line.WordValue);
-  line.OutLine += ")\n ";
+  KeepAsComment(line, state, 'G', line.WordValue);
+  line.OutLine += ' ';  // as after every word
 }
 
 }  // namespace chordwright

@@ -1,7 +1,6 @@
 // The top-level words that are not G words: D, F, M, N, O, P, R, S and T.
 #include "conversion/checked_math.h"
 #include "conversion/dispatch.h"
-#include "conversion/number_text.h"
 #include "conversion/running_time.h"
 
 namespace chordwright {
@@ -30,10 +29,8 @@ void MWord(Line& line, ConversionState& state) {
     AppendIntegerWord(line, 'M', code);
     return;
   }
-  state.UnknownCodeSeen = true;
-  line.OutLine += "\n(M";
-  AppendNumberText(line.OutLine, line.WordValue);
-  line.OutLine += ")\n ";
+  KeepAsComment(line, state, 'M', line.WordValue);
+  line.OutLine += ' ';  // as after every word
 }
 
 // Every P word that reaches the top level is a dwell in milliseconds.

@@ -2,11 +2,11 @@
 
 #include "conversion/checked_math.h"
 #include "conversion/number_text.h"
+#include "conversion/word_reader.h"
 
 namespace chordwright {
 
 namespace {
-bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 bool IsDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 bool StartsWord(char previous) { return IsSpaceOrTab(previous) || IsDigitOrPoint(previous) || previous == ')'; }
 }  // namespace

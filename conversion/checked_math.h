@@ -9,23 +9,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
-#include <string>
-#include <vector>
+
+#include "conversion/conversion_error.h"
 
 namespace chordwright {
 
 inline constexpr const char* kDivisionByZeroText = "Floating point division by zero";
 inline constexpr const char* kInvalidOperationText = "Invalid floating point operation";
 inline constexpr const char* kOverflowText = "Floating point overflow";
-
-// An error that ends a run. `sourceLine` is the 0-based index of the source line being
-// converted when it arose, or -1 for errors of loading and saving. A run that ends while
-// converting hands on the notes for the user gathered until then in `Diagnostics`.
-struct ConversionError : std::runtime_error {
-  explicit ConversionError(const std::string& text) : std::runtime_error(text) {}
-  std::vector<std::string> Diagnostics;
-};
+inline constexpr const char* kOutOfMemoryText = "Out of memory";
 
 [[noreturn]] void ThrowInvalidOperation();
 [[noreturn]] void ThrowOverflow();

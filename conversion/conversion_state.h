@@ -6,12 +6,15 @@
 #include <cstdint>
 
 #include "conversion/arc_notes.h"
+#include "conversion/run_settings.h"
 
 namespace chordwright {
 
 enum class ArcPlane : std::uint8_t { XY = 0, XZ = 1, YZ = 2 };  // G17 G18 G19
 
 struct ConversionState {
+  RunSettings Run;  // fixed for the run
+
   // 999.0 on every axis stands for a position not known yet; to every handler it is an
   // ordinary number (only FirstMove treats the first move specially).
   double PosX = 999.0, PosY = 999.0, PosZ = 999.0;  // G0 G1 G2 G3 end points
@@ -24,9 +27,6 @@ struct ConversionState {
   bool InchUnits = false;             // G20 G70 set, G21 G71 clear
   bool Incremental = false;           // G91 set, G90 clear
   bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
-
-  double MaxSegmentLength = 0.1;  // mm, fixed for the run
-  double MaxSegmentAngle = 0.0;   // radians, fixed for the run
 
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int32_t ToolNumber = 0;   // T

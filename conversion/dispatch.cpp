@@ -3,6 +3,7 @@
 #include <array>
 
 #include "conversion/checked_math.h"
+#include "conversion/number_text.h"
 
 namespace chordwright {
 
@@ -52,7 +53,7 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
   const std::int32_t code = TruncToInt32(state.MotionMode);
   const bool arcMode = code == 2 || code == 3;
   if (arcMode && IsCentreLetter(c)) return true;
-  return arcMode && c == 'R' && line.Reading == ReadingMode::Standard;
+  return arcMode && c == 'R' && state.Run.Reading == ReadingMode::Standard;
 }
 
 }  // namespace
@@ -62,12 +63,18 @@ Handler GHandler(std::int32_t code) {
   return kGTable[static_cast<std::size_t>(code)];
 }
 
+void KeepAsComment(Line& line, ConversionState& state, char letter, double value, std::string_view note) {
+  state.UnknownCodeSeen = true;
+  line.OutLine += "\n(";
+  line.OutLine += letter;
+  AppendNumberText(line.OutLine, value);
+  line.OutLine += note;
+  line.OutLine += ")\n";
+}
+
 void DispatchWord(Line& line, ConversionState& state) {
   if (ContinuesMotion(line, state)) {
-    PutWordBack(line);
-    line.WordLetter = 'G';
-    line.WordValue = state.MotionMode;
-    GHandler(TruncToInt32(state.MotionMode))(line, state);
+    GHandler(TruncToInt32(state.MotionMode))(line, state);  // from the word just read
     return;
   }
   switch (line.WordLetter) {

@@ -16,6 +16,26 @@ void DispatchWord(Line& line, ConversionState& state);
 // The G handler for a code (the word's value truncated toward zero).
 Handler GHandler(std::int32_t code);
 
+// A code the converter does not handle, kept for the user to check: OutLine gets a line
+// feed, "(", the letter, the value in NumberText form, `note`, ")" and a line feed, and
+// UnknownCodeSeen is set.
+void KeepAsComment(Line& line, ConversionState& state, char letter, double value, std::string_view note = {});
+
+// The motion handlers are called for their G word, and also for a bare axis word (or I,
+// J, K, R in an arc mode) that continues the motion code in force: the motion then starts
+// from that word, already read, as the first of its words.
+inline bool ContinuesMotionCode(const Line& line) { return line.WordLetter != 'G'; }
+// The motion code a motion handler acts for.
+inline double MotionCode(const Line& line, const ConversionState& state) {
+  return ContinuesMotionCode(line) ? state.MotionMode : line.WordValue;
+}
+// The first of a motion's words: the word that continued the motion code, or else the
+// first following word of those `accepted` (and G53), as TakeFollowingWord takes it.
+inline bool TakeFirstMotionWord(Line& line, std::string_view accepted, bool inchUnits) {
+  return ContinuesMotionCode(line) ? TakeCurrentWord(line, inchUnits)
+                                   : TakeFollowingWord(line, accepted, true, inchUnits);
+}
+
 // motion/straight_moves.cpp
 void G0_G1(Line& line, ConversionState& state);
 // motion/arcs.cpp

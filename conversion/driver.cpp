@@ -13,8 +13,6 @@ namespace chordwright {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -38,13 +36,10 @@ std::optional<std::string> FailedCheck(const ConversionRequest& request) {
   return std::nullopt;
 }
 
-ConversionState StartState(const ConversionSettings& settings) {
+ConversionState StartState(const RunSettings& run) {
   ConversionState state;
-  state.MaxSegmentLength = NumberOrDefault(settings.MaxSegmentLengthText, 0.1);
-  state.MaxSegmentAngle = Mul(Mul(NumberOrDefault(settings.MaxAngleText, 1.0), kPi), 1.0 / 180.0);
-  state.IncrementalArcCentre = settings.Reading == ReadingMode::Standard;
-  if (settings.ArcCentres != ArcCentreStart::FromReading)
-    state.IncrementalArcCentre = settings.ArcCentres == ArcCentreStart::Incremental;
+  state.Run = run;
+  state.IncrementalArcCentre = run.IncrementalArcCentresAtStart;
   return state;
 }
 
@@ -53,16 +48,16 @@ void AppendLine(std::string& out, std::string_view text) {
   out.append("\r\n");
 }
 
-std::string HeaderLines(const ConversionState& state, const ConversionSettings& settings) {
+std::string HeaderLines(const RunSettings& run, std::string_view attribution) {
   std::string header;
   AppendLine(header, "(Arcs turned to lines by the Hollyfen Chordwright Program.)");
-  AppendLine(header, AttributionLine(settings.Attribution));
+  AppendLine(header, AttributionLine(attribution));
   std::string length = "(Max Straight segment length = ";
-  AppendFixedText(length, state.MaxSegmentLength, 4);
+  AppendFixedText(length, run.MaxSegmentLength, 4);
   length += "mm)";
   AppendLine(header, length);
   std::string angle = "(Max arc angle of segment around centre = ";
-  AppendFixedText(angle, Mul(Mul(state.MaxSegmentAngle, 180.0), 1.0 / kPi), 4);
+  AppendFixedText(angle, MaxAngleDegrees(run), 4);
   angle += "degrees)";
   AppendLine(header, angle);
   AppendLine(header, "(Note: All dimensions are converted to mm)");
@@ -77,10 +72,10 @@ struct FrontEndProgress : ProgressSink {
 };
 
 // The notes gathered until a line failed, and last the hint for arcs in the radius form.
-std::vector<std::string> NotesOfFailedRun(const ConversionState& state, const ConversionSettings& settings,
-                                          std::string_view errorText, std::string_view sourceLine) {
+std::vector<std::string> NotesOfFailedRun(const ConversionState& state, std::string_view errorText,
+                                          std::string_view sourceLine) {
   std::vector<std::string> notes = NoteLines(state.Notes);
-  if (settings.Reading == ReadingMode::Legacy) {
+  if (state.Run.Reading == ReadingMode::Legacy) {
     std::string hint = RadiusFormNote(errorText, sourceLine);
     if (!hint.empty()) notes.push_back(std::move(hint));
   }
@@ -101,10 +96,70 @@ void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
   frontEnd.RepaintWindow();
 }
 
+void SetControlsUnlocked(FrontEnd& frontEnd) {
+  frontEnd.SetControlsEnabled(true);
+  frontEnd.RepaintWindow();
+}
+
+// How a run that got past the checks ended.
+struct RunEnd {
+  RunOutcome Outcome = RunOutcome::Failed;
+  std::string ErrorText;
+  std::optional<ErrorPlace> Place;
+  std::vector<std::string> Diagnostics;
+};
+
+// Loading, conversion and saving, with the front end locked. Errors that end a run are
+// caught here; any other error is let out.
+RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request) {
+  RunEnd end;
+  try {
+    ShowPhase(frontEnd, "Opening File");
+    const InputFile input(request.InputPath);
+    const std::vector<std::string_view> sourceLines = SplitLines(input.Bytes());
+    ShowPhase(frontEnd, "Checking the file");
+    ShowPhase(frontEnd, "Running through the file");
+    FrontEndProgress progress(frontEnd);
+    // The body goes to a scratch file as it is made; saving puts the header in front of it.
+    NewFile body(request.OutputPath);
+    FileSink sink(body);
+    ConvertedProgram program = ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink});
+    end.Diagnostics = std::move(program.Diagnostics);
+    ShowPhase(frontEnd, "Saving File");
+    NewFile output(request.OutputPath);
+    output.Write(program.Header);
+    output.CopyFrom(body);
+    output.Commit();
+    ShowPhase(frontEnd, "Clearing Memory");
+    const bool unknownCodes = program.UnknownCodeSeen;
+    program = {};
+    if (unknownCodes) {
+      frontEnd.SetStatus("Unknown Codes encountered, please check file");
+      frontEnd.OpenFile(request.OutputPath);
+      end.Outcome = RunOutcome::UnknownCodes;
+    } else {
+      frontEnd.SetStatus("Finished");
+      end.Outcome = RunOutcome::Finished;
+    }
+    frontEnd.RepaintWindow();
+  } catch (const ConversionError& e) {
+    end.ErrorText = e.what();
+    end.Place = e.Place;
+    end.Diagnostics.insert(end.Diagnostics.end(), e.Diagnostics.begin(), e.Diagnostics.end());
+  } catch (const std::bad_alloc&) {
+    end.ErrorText = kOutOfMemoryText;
+  }
+  return end;
+}
+
 }  // namespace
 
+std::string ProgressText(std::int64_t j, std::int64_t m) {
+  return "Line " + std::to_string(j) + " of " + std::to_string(m);
+}
+
 void FrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
-  SetStatus("Line " + std::to_string(j) + " of " + std::to_string(m));
+  SetStatus(ProgressText(j, m));
   if (j % 10000 == 0)
     RepaintWindow();
   else
@@ -147,44 +202,50 @@ std::string AttributionLine(std::string_view text) {
 }
 
 ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
-                              ProgressSink* progress, std::int64_t* failedLine, BodySink* sink) {
-  ConversionState state = StartState(settings);
+                              const ConversionSinks& sinks) {
+  const RunSettings run = RunSettingsFrom(settings);
+  ConversionState state = StartState(run);
   ConvertedProgram program;
-  program.Header = HeaderLines(state, settings);
+  program.Header = HeaderLines(run, settings.Attribution);
 
-  Line line;
-  line.SegmentBound = settings.SegmentBound;
-  line.Reading = settings.Reading;
+  Line line(run.Reading);
   std::size_t sourceBytes = 0;
   for (std::string_view s : sourceLines) sourceBytes += s.size() + 2;
-  program.Body.reserve(sink ? kSinkPieceBytes + kSinkPieceBytes / 4 : sourceBytes + sourceBytes / 4);
+  program.Body.reserve(sinks.Body ? kSinkPieceBytes + kSinkPieceBytes / 4 : sourceBytes + sourceBytes / 4);
+  std::size_t bodyBytesPassedOn = 0;  // to the body sink
+  if (sinks.EntryEnds) sinks.EntryEnds->reserve(sourceLines.size());
 
   const std::int64_t m = static_cast<std::int64_t>(sourceLines.size());
   for (std::int64_t j = 0; j < m; ++j) {
-    if (progress && j % 1000 == 0) progress->Progress(j, m);
+    if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, m);
+    const std::string_view source = sourceLines[static_cast<std::size_t>(j)];
     try {
       // Normalising is a pure function of the line, so it is done here, line by line,
       // rather than in a pass of its own over a second copy of the program.
-      BeginSourceLine(line, sourceLines[static_cast<std::size_t>(j)]);
+      BeginSourceLine(line, source);
       line.SourceLine = j + 1;
       while (!line.RestIsEmpty())
         if (NextWord(line)) DispatchWord(line, state);
     } catch (ConversionError& e) {
-      if (failedLine) *failedLine = j;
-      e.Diagnostics = NotesOfFailedRun(state, settings, e.what(), sourceLines[static_cast<std::size_t>(j)]);
+      e.Place = ErrorPlace{j + 1, std::string(source)};
+      e.Diagnostics = NotesOfFailedRun(state, e.what(), source);
       throw;
-    } catch (...) {
-      if (failedLine) *failedLine = j;
-      throw;
+    } catch (const std::bad_alloc&) {
+      // No fault of the line, but the user is still told where the run stood.
+      ConversionError e(kOutOfMemoryText);
+      e.Place = ErrorPlace{j + 1, std::string(source)};
+      throw e;
     }
     AppendLine(program.Body, TrimBlanks(line.OutLine));
-    if (sink && program.Body.size() >= kSinkPieceBytes) {
-      sink->Write(program.Body);
+    if (sinks.EntryEnds) sinks.EntryEnds->push_back(bodyBytesPassedOn + program.Body.size());
+    if (sinks.Body && program.Body.size() >= kSinkPieceBytes) {
+      sinks.Body->Write(program.Body);
+      bodyBytesPassedOn += program.Body.size();
       program.Body.clear();
     }
   }
-  if (sink) {
-    sink->Write(program.Body);
+  if (sinks.Body) {
+    sinks.Body->Write(program.Body);
     program.Body.clear();
   }
   program.UnknownCodeSeen = state.UnknownCodeSeen;
@@ -202,57 +263,17 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
 
   frontEnd.SetControlsEnabled(false);
   frontEnd.RepaintWindow();
-  RunOutcome outcome = RunOutcome::Failed;
-  std::string errorText;
-  std::optional<ErrorPlace> errorPlace;
-  std::vector<std::string> diagnostics;
+  RunEnd end;
   try {
-    ShowPhase(frontEnd, "Opening File");
-    const InputFile input(request.InputPath);
-    const std::vector<std::string_view> sourceLines = SplitLines(input.Bytes());
-    ShowPhase(frontEnd, "Checking the file");
-    ShowPhase(frontEnd, "Running through the file");
-    FrontEndProgress progress(frontEnd);
-    std::int64_t failedLine = -1;
-    try {
-      // The body goes to a scratch file as it is made; saving puts the header in front of it.
-      NewFile body(request.OutputPath);
-      FileSink sink(body);
-      ConvertedProgram program = ConvertLines(sourceLines, request.Settings, &progress, &failedLine, &sink);
-      diagnostics = std::move(program.Diagnostics);
-      ShowPhase(frontEnd, "Saving File");
-      NewFile output(request.OutputPath);
-      output.Write(program.Header);
-      output.CopyFrom(body);
-      output.Commit();
-      ShowPhase(frontEnd, "Clearing Memory");
-      const bool unknownCodes = program.UnknownCodeSeen;
-      program = {};
-      if (unknownCodes) {
-        frontEnd.SetStatus("Unknown Codes encountered, please check file");
-        frontEnd.OpenFile(request.OutputPath);
-        outcome = RunOutcome::UnknownCodes;
-      } else {
-        frontEnd.SetStatus("Finished");
-        outcome = RunOutcome::Finished;
-      }
-      frontEnd.RepaintWindow();
-    } catch (...) {
-      if (failedLine >= 0)
-        errorPlace = ErrorPlace{failedLine + 1, std::string(sourceLines[static_cast<std::size_t>(failedLine)])};
-      throw;
-    }
-  } catch (const ConversionError& e) {
-    errorText = e.what();
-    diagnostics.insert(diagnostics.end(), e.Diagnostics.begin(), e.Diagnostics.end());
-  } catch (const std::bad_alloc&) {
-    errorText = "Out of memory";
+    end = ConvertAndSave(frontEnd, request);
+  } catch (...) {
+    SetControlsUnlocked(frontEnd);
+    throw;
   }
-  frontEnd.SetControlsEnabled(true);
-  frontEnd.RepaintWindow();
-  if (outcome == RunOutcome::Failed) frontEnd.ShowError(errorText, errorPlace);
-  for (const std::string& note : diagnostics) frontEnd.ShowDiagnostic(note);
-  return outcome;
+  SetControlsUnlocked(frontEnd);
+  if (end.Outcome == RunOutcome::Failed) frontEnd.ShowError(end.ErrorText, end.Place);
+  for (const std::string& note : end.Diagnostics) frontEnd.ShowDiagnostic(note);
+  return end.Outcome;
 }
 
 }  // namespace chordwright

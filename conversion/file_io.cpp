@@ -50,7 +50,8 @@ bool CopyAll(int from, int to, unsigned long long size) {
   return true;
 }
 
-std::string FolderOf(const std::string& path) {
+// The folder a new file at `path` is made in: "." for a bare name.
+std::string FolderOfNewFile(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
@@ -97,14 +98,14 @@ NewFile::NewFile(std::string path) : path_(std::move(path)) {
   // Best, a file with no name at all until Commit() links it in: whatever ends the run,
   // even a kill, leaves nothing behind. It needs O_TMPFILE and /proc to name it by.
   if (::access("/proc/self/fd", X_OK) == 0) {
-    fd_ = ::open(FolderOf(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd_ = ::open(FolderOfNewFile(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) return;
   }
   // Else a hidden temporary name: "." + name + ".XXXXXX", with the name cut short where
   // that would pass the longest name a folder takes, so that every name that can be saved
   // can be.
   const std::string name = NameOf(path_).substr(0, NAME_MAX - 8);
-  temp_ = FolderOf(path_) + "/." + name + ".XXXXXX";
+  temp_ = FolderOfNewFile(path_) + "/." + name + ".XXXXXX";
   fd_ = ::mkstemp(temp_.data());
   if (fd_ < 0) {
     failed_ = true;
@@ -161,12 +162,6 @@ void NewFile::Commit() {
   if (placed) return;
   failed_ = true;
   throw ConversionError("Cannot create file " + path_);
-}
-
-void SaveNewFile(const std::string& path, std::initializer_list<std::string_view> pieces) {
-  NewFile file(path);
-  for (std::string_view piece : pieces) file.Write(piece);
-  file.Commit();
 }
 
 }  // namespace chordwright

@@ -2,7 +2,6 @@
 // that nothing the user had is ever replaced and no half-written file is ever left.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -51,8 +50,5 @@ class NewFile {
   bool failed_ = false;
   unsigned long long size_ = 0;
 };
-
-// Writes the pieces, in order, to a new file at `path` through a NewFile.
-void SaveNewFile(const std::string& path, std::initializer_list<std::string_view> pieces);
 
 }  // namespace chordwright

@@ -18,7 +18,6 @@ constexpr std::array<CharClass, 256> kCharClass = [] {
   for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 32] = kLetter;
   return t;
 }();
-bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 // What ends a word's value text: a blank between words, or a comment glued to it.
 bool EndsValueText(char c) { return c == ' ' || c == '\t' || c == ';' || c == '('; }
 
@@ -186,21 +185,11 @@ bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bo
   return true;
 }
 
-void PutWordBack(Line& line) {
-  // Copy first: the value text points into the buffer that is about to change.
-  std::string word;
-  word.reserve(line.WordText.size() + 2);
-  word.push_back(line.WordLetter);
-  word.append(line.WordText);
-  word.push_back(' ');
-  if (line.Pos >= word.size()) {
-    line.Pos -= word.size();
-    std::memcpy(line.Buffer.data() + line.Pos, word.data(), word.size());
-  } else {
-    line.Buffer.replace(0, line.Pos, word);
-    line.Pos = 0;
-  }
-  line.WordText = {};
+bool TakeCurrentWord(Line& line, bool inchUnits) {
+  line.FollowingLetter = line.WordLetter;
+  line.FollowingValue = line.WordValue;
+  line.UnitFactor = inchUnits ? 25.4 : 1.0;
+  return true;
 }
 
 void AppendWord(Line& line, std::string_view text) {
@@ -224,26 +213,6 @@ void AppendIntegerWord(Line& line, char letter, std::int32_t value) {
   line.OutLine.push_back(letter);
   line.OutLine.append(std::to_string(value));
   line.OutLine.push_back(' ');
-}
-
-std::string_view LeftChars(std::string_view text, std::int64_t n) {
-  if (n <= 0) return {};
-  if (static_cast<std::uint64_t>(n) >= text.size()) return text;
-  return text.substr(0, static_cast<std::size_t>(n));
-}
-
-std::string_view WordBefore(std::string_view text, char delimiter) {
-  while (!text.empty() && text.front() == delimiter) text.remove_prefix(1);
-  const std::size_t at = text.find(delimiter);
-  if (at == std::string_view::npos) return {};
-  return text.substr(0, at);
-}
-
-std::string_view DeleteThrough(std::string_view text, std::string_view delimiter) {
-  if (text.empty()) return text;
-  const std::size_t at = text.find(delimiter);
-  if (at == std::string_view::npos) return text;
-  return text.substr(at + delimiter.size());
 }
 
 std::string_view TrimBlanks(std::string_view text) {

@@ -16,11 +16,12 @@
 
 namespace chordwright {
 
-enum class ReadingMode : std::uint8_t { Legacy, Standard };
-
-// The per-line working texts and the current word, plus what handlers need to know about
-// the run they belong to.
+// The per-line working texts and the current word. One Line reads every line of a run;
+// the reading it is made with decides how words written with blanks between their letter
+// and their number are read (the only thing of the run the word reader needs).
 struct Line {
+  explicit Line(ReadingMode reading = ReadingMode::Legacy) : Reading(reading) {}
+
   std::string Buffer;     // the line being read; RestOfLine is Buffer[Pos..]
   std::size_t Pos = 0;
   bool UpperCased = false;  // Buffer[Pos..] is already upper case
@@ -35,10 +36,9 @@ struct Line {
   double FollowingValue = 0.0;
   double UnitFactor = 1.0;
 
-  // Run context.
-  std::int64_t SourceLine = 0;         // 1-based number of the source line
-  std::int64_t SegmentBound = 1000000;  // the most segments one arc may need
-  ReadingMode Reading = ReadingMode::Legacy;
+  std::int64_t SourceLine = 0;  // 1-based number of the source line
+
+  const ReadingMode Reading;  // given once, when the Line is made
 
   std::string_view RestOfLine() const { return std::string_view(Buffer).substr(Pos); }
   bool RestIsEmpty() const { return Pos >= Buffer.size(); }
@@ -64,9 +64,10 @@ bool NextWord(Line& line);
 // Otherwise leaves the rest of the line untouched and returns false.
 bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bool inchUnits);
 
-// Puts the current word back at the front of the rest of the line, as it was read:
-// letter, value text and one space.
-void PutWordBack(Line& line);
+// Takes the current word itself as a following word (a bare axis word that starts a
+// motion of the motion code in force): sets FollowingLetter, FollowingValue and
+// UnitFactor from it as TakeFollowingWord would have, and returns true.
+bool TakeCurrentWord(Line& line, bool inchUnits);
 
 // Output words: text followed by one space, as every word of an output line.
 void AppendWord(Line& line, std::string_view text);
@@ -75,12 +76,10 @@ void AppendFixedWord(Line& line, char letter, double value);       // FixedText,
 void AppendIntegerWord(Line& line, char letter, std::int32_t value);
 
 // The text helpers, as plain functions on text.
-std::string_view LeftChars(std::string_view text, std::int64_t n);
-std::string_view WordBefore(std::string_view text, char delimiter);
-std::string_view DeleteThrough(std::string_view text, std::string_view delimiter);
 std::string_view TrimBlanks(std::string_view text);  // codes 0 to 32 at both ends
 
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+inline bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 }  // namespace chordwright

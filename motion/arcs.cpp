@@ -1,6 +1,6 @@
-// G2 and G3: arcs turned into straight G1 segments. One handler in two stages: reading the
-// arc's words and working out its centre, radius, angles and sweep; then cutting it into
-// segments within both limits and writing them.
+// G2 and G3: arcs turned into straight G1 segments. One handler in steps: the arc's words;
+// its centre, radius, angles and sweep; the number of segments within both limits; the
+// segments, one G1 line each. What the reading decides is one record, chosen once per arc.
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -26,20 +26,21 @@ constexpr double kRadiusAllowance = 0.002;  // mm
 enum LinearAxis { X = 0, Y = 1, Z = 2 };
 struct PlaneAxes {
   int First, Second, Normal;
-  const char* LineEnd;  // after each segment line
+  std::string_view LineEnd;          // after each segment line
+  std::string_view LineEndAfterG53;  // the same when the arc's line has G53
 };
-constexpr PlaneAxes kPlanes[] = {{X, Y, Z, "\r\n"}, {X, Z, Y, "\n"}, {Y, Z, X, "\n"}};
+constexpr PlaneAxes kPlanes[] = {{X, Y, Z, "\r\n", " G53\r\n"}, {X, Z, Y, "\n", " G53\n"}, {Y, Z, X, "\n", " G53\n"}};
 
 struct Arc {
   bool CounterClockwise = false;
   double Feed = 0.0;
   bool FeedGiven = false;
   bool G53Given = false;
-  std::array<double, 3> Start{}, End{}, Centre{};  // X, Y, Z in mm, absolute
-  std::array<double, 3> OtherCentre{};  // what the other centre mode makes of I, J, K (notes only)
-  bool RadiusGiven = false;             // an R word (standard reading)
-  double RadiusWord = 0.0;              // its value, mm
-  bool CentreFromRadius = false;        // the centre came from R
+  std::array<double, 3> Start{}, End{}, Centre{};    // X, Y, Z in mm, absolute
+  std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K (notes only)
+  bool RadiusGiven = false;                          // an R word (standard reading)
+  double RadiusWord = 0.0;                           // its value, mm
+  bool CentreFromRadius = false;                     // the centre came from R
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
   double Radius = 0.0;
   double StartAngle = 0.0, EndAngle = 0.0, SweepAngle = 0.0, ArcLength = 0.0;
@@ -65,15 +66,6 @@ double AngleAbout(double first, double second, double centreFirst, double centre
 double StandardAngle(double first, double second, double centreFirst, double centreSecond) {
   const double angle = std::atan2(Sub(second, centreSecond), Sub(first, centreFirst));
   return angle < 0.0 ? Add(angle, kTwoPi) : angle;
-}
-
-// G3 (exactly 3.0) turns counter-clockwise in the angle frame (first axis toward the
-// second), every other arc code clockwise. In the standard reading XZ arcs turn the other
-// way, as seen from the positive Y axis.
-bool TurnsCounterClockwise(double code, ArcPlane plane, ReadingMode reading) {
-  const bool g3 = code == 3.0;
-  if (reading == ReadingMode::Standard && plane == ArcPlane::XZ) return !g3;
-  return g3;
 }
 
 bool EndLeavesStart(const Arc& arc, const PlaneAxes& p) {
@@ -123,10 +115,38 @@ void StandardAngles(Arc& arc, const PlaneAxes& p) {
   arc.EndAngle = StandardAngle(arc.End[p.First], arc.End[p.Second], c1, c2);
 }
 
-// Stage one: the arc's words and geometry.
-Arc ReadArc(Line& line, const ConversionState& state) {
+// What a reading makes of an arc.
+struct ArcReading {
+  std::string_view Letters;                          // the words an arc takes after its G word
+  void (*FindAngles)(Arc& arc, const PlaneAxes& p);  // the start and end angles
+  bool FullCircleOnEqualInEveryPlane;                // an end angle equal to the start: a full circle in
+                                                     // every plane, or only in XY (else a zero sweep)
+  bool XzSeenFromPlusY;                              // XZ arcs turn as seen from +Y, against the angle frame
+  bool EndsAtProgrammedPoint;                        // the last segment ends at the programmed end point,
+                                                     // not where the angles put it on the start circle
+};
+
+// By ReadingMode: Legacy, Standard.
+constexpr ArcReading kArcReadings[] = {
+    {"ABCXYZFIJK", LegacyAngles, false, false, false},
+    {"ABCXYZFIJKR", StandardAngles, true, true, true},
+};
+
+const ArcReading& ArcReadingOf(ReadingMode reading) { return kArcReadings[static_cast<int>(reading)]; }
+
+// G3 (exactly 3.0) turns counter-clockwise in the angle frame (first axis toward the
+// second), every other arc code clockwise; XZ arcs seen from +Y turn the other way.
+bool TurnsCounterClockwise(double code, ArcPlane plane, const ArcReading& reading) {
+  const bool g3 = code == 3.0;
+  if (reading.XzSeenFromPlusY && plane == ArcPlane::XZ) return !g3;
+  return g3;
+}
+
+// The arc as it starts: from the current position at the current feed, its end and centre
+// there until its words say otherwise.
+Arc StartArc(double code, const ConversionState& state, const ArcReading& reading) {
   Arc arc;
-  arc.CounterClockwise = TurnsCounterClockwise(line.WordValue, state.Plane, line.Reading);
+  arc.CounterClockwise = TurnsCounterClockwise(code, state.Plane, reading);
   arc.Feed = state.FeedRate;
   arc.Start = {state.PosX, state.PosY, state.PosZ};
   arc.End = arc.Start;
@@ -134,9 +154,13 @@ Arc ReadArc(Line& line, const ConversionState& state) {
   arc.OtherCentre = arc.Start;
   arc.StartRotary = {state.PosA, state.PosB, state.PosC};
   arc.EndRotary = arc.StartRotary;
+  return arc;
+}
 
-  const bool standard = line.Reading == ReadingMode::Standard;
-  while (TakeFollowingWord(line, standard ? "ABCXYZFIJKR" : "ABCXYZFIJK", true, state.InchUnits)) {
+// The arc's words: its end point, its centre (I, J, K) or radius (R), its feed and G53.
+void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& reading, Arc& arc) {
+  for (bool taken = TakeFirstMotionWord(line, reading.Letters, state.InchUnits); taken;
+       taken = TakeFollowingWord(line, reading.Letters, true, state.InchUnits)) {
     const char letter = line.FollowingLetter;
     const double value = line.FollowingValue;
     const double factor = line.UnitFactor;
@@ -178,21 +202,12 @@ Arc ReadArc(Line& line, const ConversionState& state) {
         break;
     }
   }
+}
 
-  const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
-  // An R word gives the centre unless the end is the start; I, J and K are then unused.
-  if (arc.RadiusGiven && EndLeavesStart(arc, p)) CentreFromRadius(arc, p, line);
-  const double s1 = arc.Start[p.First], s2 = arc.Start[p.Second];
-  const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
-  arc.Radius = Sqrt(Add(Square(Sub(s1, c1)), Square(Sub(s2, c2))));
-  if (standard)
-    StandardAngles(arc, p);
-  else
-    LegacyAngles(arc, p);
-
-  // An end angle equal to the start angle is a full circle in the XY plane and in the
-  // standard reading; in the legacy reading's XZ and YZ planes it keeps a zero sweep.
-  const bool fullCircleOnEqual = state.Plane == ArcPlane::XY || standard;
+// The end angle moved by whole turns until it lies past the start angle in the arc's
+// direction, then the sweep and the length along the arc. An end angle equal to the start
+// angle is a full circle when `fullCircleOnEqual`, else a zero sweep.
+void FindSweep(Arc& arc, bool fullCircleOnEqual) {
   if (arc.CounterClockwise) {
     while (fullCircleOnEqual ? arc.EndAngle <= arc.StartAngle : arc.EndAngle < arc.StartAngle)
       arc.EndAngle = Add(arc.EndAngle, kTwoPi);
@@ -204,42 +219,99 @@ Arc ReadArc(Line& line, const ConversionState& state) {
     arc.SweepAngle = Sub(arc.StartAngle, arc.EndAngle);
     arc.ArcLength = Mul(Sub(arc.StartAngle, arc.EndAngle), arc.Radius);
   }
-  return arc;
 }
 
-// The number of segments one limit asks for, as a 32-bit count. A count past the bound
-// ends the run before anything is written.
-std::int32_t SegmentsFor(double amount, double limit, const Line& line) {
-  const double ceiling = std::ceil(Div(std::fabs(amount), limit));
-  if (ceiling > static_cast<double>(line.SegmentBound)) {
+// The arc's geometry in its plane: the centre (from R, unless the end is the start; I, J
+// and K are then unused), the radius, the angles and the sweep.
+void FindGeometry(Arc& arc, const PlaneAxes& p, ArcPlane plane, const ArcReading& reading, const Line& line) {
+  if (arc.RadiusGiven && EndLeavesStart(arc, p)) CentreFromRadius(arc, p, line);
+  const double s1 = arc.Start[p.First], s2 = arc.Start[p.Second];
+  const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
+  arc.Radius = Sqrt(Add(Square(Sub(s1, c1)), Square(Sub(s2, c2))));
+  reading.FindAngles(arc, p);
+  FindSweep(arc, reading.FullCircleOnEqualInEveryPlane || plane == ArcPlane::XY);
+}
+
+// How many segments one limit asks for: the amount over the limit, rounded up.
+double SegmentCeiling(double amount, double limit) { return std::ceil(Div(std::fabs(amount), limit)); }
+
+// One limit's count as a 32-bit count. A count past the run's bound ends the run before
+// anything is written.
+std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& line) {
+  if (ceiling > static_cast<double>(run.SegmentBound)) {
     throw ConversionError("Arc on line " + std::to_string(line.SourceLine) + " needs more than " +
-                          std::to_string(line.SegmentBound) + " segments");
+                          std::to_string(run.SegmentBound) + " segments");
   }
   return TruncToInt32(ceiling);
 }
 
-// Stage two: the segments.
-void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
-  const std::int32_t lengthSegments = SegmentsFor(arc.ArcLength, state.MaxSegmentLength, line);
-  const std::int32_t angleSegments = SegmentsFor(arc.SweepAngle, state.MaxSegmentAngle, line);
-  const std::int32_t n = angleSegments > lengthSegments ? angleSegments : lengthSegments;
+// The arc's number of segments: the larger of the two limits' counts. Both divisions come
+// first (length, then angle), so that an arithmetic fault of either ends the run before
+// the bound is looked at.
+std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& line) {
+  const double lengthCeiling = SegmentCeiling(arc.ArcLength, run.MaxSegmentLength);
+  const double angleCeiling = SegmentCeiling(arc.SweepAngle, run.MaxSegmentAngle);
+  const std::int32_t lengthSegments = SegmentsFor(lengthCeiling, run, line);
+  const std::int32_t angleSegments = SegmentsFor(angleCeiling, run, line);
+  return angleSegments > lengthSegments ? angleSegments : lengthSegments;
+}
 
-  if (n <= 0) {
-    state.UnknownCodeSeen = true;
-    line.OutLine += "\n(G";
-    AppendNumberText(line.OutLine, line.WordValue);
-    line.OutLine += " Gives zero arc size)\n";
-    return;
-  }
+// What every segment line of an arc shares: the steps, and the axes each line writes (the
+// in-plane axes always, the normal axis and A, B, C only when they move).
+struct SegmentPlan {
+  double NormalStep = 0.0;
+  std::array<double, 3> RotaryStep{};
+  double AngleStep = 0.0;
+  int LinearAxes[3] = {};
+  int LinearCount = 0;
+  int RotaryAxes[3] = {};
+  int RotaryCount = 0;
+  std::string_view LineEnd;
+};
 
-  const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
+SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
+  SegmentPlan plan;
   const double count = static_cast<double>(n);
-  const double normalStep = Div(Sub(arc.End[p.Normal], arc.Start[p.Normal]), count);
-  std::array<double, 3> rotaryStep;
-  for (int i = 0; i < 3; ++i) rotaryStep[i] = Div(Sub(arc.EndRotary[i], arc.StartRotary[i]), count);
-  const double angleStep = Div(Sub(arc.EndAngle, arc.StartAngle), count);
-  double angle = arc.StartAngle;
+  plan.NormalStep = Div(Sub(arc.End[p.Normal], arc.Start[p.Normal]), count);
+  for (int i = 0; i < 3; ++i) plan.RotaryStep[i] = Div(Sub(arc.EndRotary[i], arc.StartRotary[i]), count);
+  plan.AngleStep = Div(Sub(arc.EndAngle, arc.StartAngle), count);
+  for (int i = X; i <= Z; ++i)
+    if (i != p.Normal || plan.NormalStep != 0.0) plan.LinearAxes[plan.LinearCount++] = i;
+  for (int i = 0; i < 3; ++i)
+    if (plan.RotaryStep[i] != 0.0) plan.RotaryAxes[plan.RotaryCount++] = i;
+  plan.LineEnd = arc.G53Given ? p.LineEndAfterG53 : p.LineEnd;
+  return plan;
+}
 
+// One segment line: "G1", the plan's axes with their words in FixedText form, the line end.
+void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::array<double, 3>& linear,
+                       const std::array<double, 3>& rotary) {
+  char text[8 + 6 * 64];  // "G1", six words of at most 2 + 48 + 4 characters, the end
+  char* w = text;
+  *w++ = 'G';
+  *w++ = '1';
+  for (int a = 0; a < plan.LinearCount; ++a) {
+    const int i = plan.LinearAxes[a];
+    *w++ = ' ';
+    *w++ = static_cast<char>('X' + i);
+    w = WriteFixedText(w, linear[i], 4);
+  }
+  for (int a = 0; a < plan.RotaryCount; ++a) {
+    const int i = plan.RotaryAxes[a];
+    *w++ = ' ';
+    *w++ = static_cast<char>('A' + i);
+    w = WriteFixedText(w, rotary[i], 4);
+  }
+  std::memcpy(w, plan.LineEnd.data(), plan.LineEnd.size());
+  w += plan.LineEnd.size();
+  out.append(text, w);
+}
+
+// The arc's `n` segments, after its F word when it has one; the position moves to the
+// last segment's end.
+void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+                   std::int32_t n) {
+  const SegmentPlan plan = PlanSegments(arc, p, n);
   std::string& out = line.OutLine;
   if (arc.FeedGiven) {
     out += " F";
@@ -247,64 +319,35 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc) {
     out += " \n";
   }
 
-  // What every segment line of this arc writes: the in-plane axes always, the normal
-  // axis and A, B, C only when they move.
-  int linearAxes[3];
-  int linearCount = 0;
-  for (int i = X; i <= Z; ++i)
-    if (i != p.Normal || normalStep != 0.0) linearAxes[linearCount++] = i;
-  int rotaryAxes[3];
-  int rotaryCount = 0;
-  for (int i = 0; i < 3; ++i)
-    if (rotaryStep[i] != 0.0) rotaryAxes[rotaryCount++] = i;
-  const std::string_view lineEnd = arc.G53Given ? (p.LineEnd[0] == '\r' ? " G53\r\n" : " G53\n") : p.LineEnd;
-
   const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
+  double angle = arc.StartAngle;
   std::array<double, 3> point = arc.Start;
   std::array<double, 3> rotary = arc.StartRotary;
-  char text[8 + 6 * 64];  // "G1", six words of at most 2 + 48 + 4 characters, the end
   for (std::int32_t k = 0; k < n; ++k) {
     // The angle advances by repeated addition; the normal and rotary axes are computed
     // from the start each time, so they do not pile up rounding.
-    angle = Add(angle, angleStep);
+    angle = Add(angle, plan.AngleStep);
     const double steps = static_cast<double>(k) + 1.0;
     point[p.First] = Add(Mul(std::cos(angle), arc.Radius), c1);
     point[p.Second] = Add(Mul(std::sin(angle), arc.Radius), c2);
-    if (k == n - 1 && line.Reading == ReadingMode::Standard) {
-      // The standard reading ends at the programmed end point, so the next move starts
-      // where the program says.
+    if (k == n - 1 && reading.EndsAtProgrammedPoint) {
+      // So that the next move starts where the program says.
       point[p.First] = arc.End[p.First];
       point[p.Second] = arc.End[p.Second];
     }
-    point[p.Normal] = Add(Mul(steps, normalStep), arc.Start[p.Normal]);
-    for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, rotaryStep[i]), arc.StartRotary[i]);
+    point[p.Normal] = Add(Mul(steps, plan.NormalStep), arc.Start[p.Normal]);
+    for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, plan.RotaryStep[i]), arc.StartRotary[i]);
 
-    std::array<double, 3> word = point;
     if (state.Incremental) {
-      const double previous = Sub(angle, angleStep);
-      word[p.First] = Sub(point[p.First], Add(Mul(std::cos(previous), arc.Radius), c1));
-      word[p.Second] = Sub(point[p.Second], Add(Mul(std::sin(previous), arc.Radius), c2));
-      word[p.Normal] = normalStep;
+      const double previous = Sub(angle, plan.AngleStep);
+      std::array<double, 3> step = point;
+      step[p.First] = Sub(point[p.First], Add(Mul(std::cos(previous), arc.Radius), c1));
+      step[p.Second] = Sub(point[p.Second], Add(Mul(std::sin(previous), arc.Radius), c2));
+      step[p.Normal] = plan.NormalStep;
+      AppendSegmentLine(out, plan, step, plan.RotaryStep);
+    } else {
+      AppendSegmentLine(out, plan, point, rotary);
     }
-
-    char* w = text;
-    *w++ = 'G';
-    *w++ = '1';
-    for (int a = 0; a < linearCount; ++a) {
-      const int i = linearAxes[a];
-      *w++ = ' ';
-      *w++ = static_cast<char>('X' + i);
-      w = WriteFixedText(w, word[i], 4);
-    }
-    for (int a = 0; a < rotaryCount; ++a) {
-      const int i = rotaryAxes[a];
-      *w++ = ' ';
-      *w++ = static_cast<char>('A' + i);
-      w = WriteFixedText(w, state.Incremental ? rotaryStep[i] : rotary[i], 4);
-    }
-    std::memcpy(w, lineEnd.data(), lineEnd.size());
-    w += lineEnd.size();
-    out.append(text, w);
   }
 
   state.PosX = point[X];
@@ -326,8 +369,8 @@ double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, co
 
 // Tells the user about an end off its circle, and which centre mode would fit it when
 // the other one would.
-void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& state, const Arc& arc) {
-  const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
+void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& state, const Arc& arc,
+                      const PlaneAxes& p) {
   const double distance = DistanceOffCircle(arc, arc.Centre, p);
   if (!(distance > kOffCircleAllowance) || !std::isfinite(distance)) return;
   const bool otherFits = !arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance;
@@ -338,15 +381,24 @@ void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& 
 }  // namespace
 
 // G2 (clockwise) and G3 (counter-clockwise); every value other than exactly 3 that
-// truncates to 2 or 3 turns clockwise (in the standard reading's XZ plane the other way).
+// truncates to 2 or 3 turns clockwise (XZ arcs seen from +Y the other way).
 void G2_G3(Line& line, ConversionState& state) {
+  const double code = MotionCode(line, state);
+  const ArcReading& reading = ArcReadingOf(state.Run.Reading);
+  const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
   state.MotionModeSet = true;
-  state.MotionMode = line.WordValue;
-  if (line.Reading == ReadingMode::Legacy && state.Plane == ArcPlane::XZ)
-    NoteLegacyXzArc(state.Notes, line.SourceLine);
-  const Arc arc = ReadArc(line, state);
-  NoteEndOffCircle(state.Notes, line, state, arc);
-  WriteSegments(line, state, arc);
+  state.MotionMode = code;
+  if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
+
+  Arc arc = StartArc(code, state, reading);
+  TakeArcWords(line, state, reading, arc);
+  FindGeometry(arc, p, state.Plane, reading, line);
+  NoteEndOffCircle(state.Notes, line, state, arc, p);
+  const std::int32_t n = SegmentCount(arc, state.Run, line);
+  if (n > 0)
+    WriteSegments(line, state, arc, p, reading, n);
+  else
+    KeepAsComment(line, state, 'G', code, " Gives zero arc size");
   if (arc.FeedGiven) state.FeedRate = arc.Feed;
 }
 

@@ -35,7 +35,7 @@ bool IsRotary(char letter) { return letter == 'A' || letter == 'B' || letter == 
 // G0 (rapid) and G1 (feed); any other value that truncates to 0 or 1 is timed at the feed
 // and never changes FeedRate.
 void G0_G1(Line& line, ConversionState& state) {
-  const double code = line.WordValue;
+  const double code = MotionCode(line, state);
   state.MotionModeSet = true;
   state.MotionMode = code;
 
@@ -45,7 +45,9 @@ void G0_G1(Line& line, ConversionState& state) {
   const Axes from = Position(state);
   Axes to = from;
 
-  while (TakeFollowingWord(line, "ABCXYZF", true, state.InchUnits)) {
+  constexpr std::string_view kLetters = "ABCXYZF";
+  for (bool taken = TakeFirstMotionWord(line, kLetters, state.InchUnits); taken;
+       taken = TakeFollowingWord(line, kLetters, true, state.InchUnits)) {
     const char letter = line.FollowingLetter;
     const double value = line.FollowingValue;
     if (letter == 'F') {

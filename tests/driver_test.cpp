@@ -112,6 +112,23 @@ TEST_F(DriverTest, ErrorUnlocksReportsAndWritesNothing) {
   EXPECT_EQ(FileCount(), 1u);  // no temporary file
 }
 
+// An error that is not one of a run's own (here the front end's) is let out, but never
+// with the controls locked.
+TEST_F(DriverTest, AnyErrorLetOutUnlocksFirst) {
+  struct FailingFrontEnd : Recorder {
+    void SetStatus(std::string_view t) override {
+      Recorder::SetStatus(t);
+      if (t == "Saving File") throw std::logic_error("front end fault");
+    }
+  };
+  Write("in.nc", "G0 X1\n");
+  FailingFrontEnd rec;
+  EXPECT_THROW(RunConversion(rec, Request()), std::logic_error);
+  const std::vector<std::string> tail(rec.events.end() - 3, rec.events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"status Saving File", "unlock", "paint window"}));
+  EXPECT_EQ(FileCount(), 1u);  // the input alone
+}
+
 TEST_F(DriverTest, ProgressEveryThousandLinesAndWindowEveryTenThousand) {
   Write("in.nc", std::string(25000, '\n'));
   Recorder rec;
@@ -128,18 +145,23 @@ TEST_F(DriverTest, ProgressEveryThousandLinesAndWindowEveryTenThousand) {
 }
 
 TEST_F(DriverTest, SavingNeverReplacesAFileTakenSinceTheChecks) {
+  const auto save = [this](const std::string& name, std::initializer_list<std::string_view> pieces) {
+    NewFile file(Path(name));
+    for (std::string_view piece : pieces) file.Write(piece);
+    file.Commit();
+  };
   Write("out.nc", "someone else's");
   try {
-    SaveNewFile(Path("out.nc"), {"new ", "text"});
+    save("out.nc", {"new ", "text"});
     FAIL() << "expected an error";
   } catch (const ConversionError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file " + Path("out.nc"));
   }
   EXPECT_EQ(Read("out.nc"), "someone else's");
   EXPECT_EQ(FileCount(), 1u);  // no temporary file
-  SaveNewFile(Path("new.nc"), {"new ", "text"});
+  save("new.nc", {"new ", "text"});
   EXPECT_EQ(Read("new.nc"), "new text");
-  EXPECT_THROW(SaveNewFile(Path("no-such-folder/x.nc"), {"x"}), ConversionError);
+  EXPECT_THROW(save("no-such-folder/x.nc", {"x"}), ConversionError);
 }
 
 TEST_F(DriverTest, AKilledRunLeavesNothingBehind) {
@@ -182,6 +204,39 @@ TEST(Header, ShowsTheLimitsActuallyUsed) {
     testing::Conversion r = testing::Convert("", c.length, c.angle);
     EXPECT_NE(r.Header.find(std::string(c.line3) + "\r\n" + c.line4 + "\r\n"), std::string::npos) << r.Header;
   }
+}
+
+// One vocabulary: the command line in lower case, Data.ini capitalised; nothing else.
+TEST(SettingNames, ReadingsAndArcCentresInBothForms) {
+  using enum NameForm;
+  const struct {
+    const char* text;
+    NameForm form;
+    std::optional<ReadingMode> reading;
+    std::optional<ArcCentreStart> centres;
+  } cases[] = {
+      {"legacy", CommandLine, ReadingMode::Legacy, std::nullopt},
+      {"standard", CommandLine, ReadingMode::Standard, std::nullopt},
+      {"Standard", CommandLine, std::nullopt, std::nullopt},
+      {"absolute", CommandLine, std::nullopt, ArcCentreStart::Absolute},
+      {"incremental", CommandLine, std::nullopt, ArcCentreStart::Incremental},
+      {"Incremental", CommandLine, std::nullopt, std::nullopt},
+      {"Legacy", SettingsFile, ReadingMode::Legacy, std::nullopt},
+      {"Standard", SettingsFile, ReadingMode::Standard, std::nullopt},
+      {"standard", SettingsFile, std::nullopt, std::nullopt},
+      {"Absolute", SettingsFile, std::nullopt, ArcCentreStart::Absolute},
+      {"Incremental", SettingsFile, std::nullopt, ArcCentreStart::Incremental},
+      {"incremental", SettingsFile, std::nullopt, std::nullopt},
+      {"", SettingsFile, std::nullopt, std::nullopt},
+      {"rs274", CommandLine, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadingFromText(c.text, c.form), c.reading) << c.text;
+    EXPECT_EQ(ArcCentresFromText(c.text, c.form), c.centres) << c.text;
+  }
+  EXPECT_EQ(ReadingText(ReadingMode::Standard, SettingsFile), "Standard");
+  EXPECT_EQ(ReadingText(ReadingMode::Legacy, SettingsFile), "Legacy");
+  EXPECT_EQ(ReadingText(ReadingMode::Legacy, CommandLine), "legacy");
 }
 
 TEST(Header, AttributionStaysOneComment) {

@@ -97,7 +97,11 @@ TEST(Arcs, WorkedExamples) {
       {"G0 X10 Y0 Z0\nG3 X0 Y10 I0 J0 Z-1", "G1 X9.9518 Y0.9802 Z-0.0625\r\n", "G1 X0.0000 Y10.0000 Z-1.0000"},
       {"G0 X10 Y0 A0\nG3 X0 Y10 I0 J0 A90", "G1 X9.9518 Y0.9802 A5.6250\r\nG1 X9.8079 Y1.9509 A11.2500\r\n",
        "Y10.0000 A90.0000"},
+      // Incremental A: every segment writes its step, not the angle reached.
+      {"G0 X10 Y0 A0\nG91\nG3 X-10 Y10 I0 J0 A90", "G1 X-0.0482 Y0.9802 A5.6250\r\nG1 X-0.1440 Y0.9707 A5.6250\r\n",
+       "A5.6250"},
       {"G0 X10 Y0\nG3 X0 Y10 G53 I0 J0", "G1 X9.9518 Y0.9802 G53\r\n", "G1 X0.0000 Y10.0000 G53"},
+      {"G18\nG0 X10 Z0\nG3 X0 Z10 I0 K0 G53", "G1 X9.9518 Z0.9802 G53\nG1", "G1 X0.0000 Z10.0000 G53"},
       {"G0 X10 Y0\nN10 G3 X0 Y10 I0 J0 F500", "N10  F500 \nG1 X9.9518 Y0.9802\r\n", ""},
       // Inch feed on the arc line.
       {"G0 X10 Y0\nG20\nG3 X0 Y0.3937 I0 J0 F10", "F254 \n", ""},
@@ -136,6 +140,7 @@ TEST(Arcs, ErrorsEndTheRun) {
   const struct {
     std::string program;
     const char *length, *error;
+    const char* angle = "10";
   } cases[] = {
       {"G0 X0 Y0\nG2 X10 Y0 R5", "1", "Invalid floating point operation"},
       {"G0 X0 Y0\nG2 G90 X10 Y0 I5 J0", "1", "Invalid floating point operation"},
@@ -146,9 +151,14 @@ TEST(Arcs, ErrorsEndTheRun) {
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0", "0", "Floating point division by zero"},
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0 F0", "1", "Floating point division by zero"},
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0", "0.000001", "Arc on line 2 needs more than 1000000 segments"},
+      // Half a circle of radius 10 in exactly 1,000,000 segments, and in 1,000,001.
+      {"G0 X10 Y0\nG3 X-10 Y0 I0 J0", "0.00003141593", ""},
+      {"G0 X10 Y0\nG3 X-10 Y0 I0 J0", "0.00003141592", "Arc on line 2 needs more than 1000000 segments"},
+      // Both divisions come before the bound.
+      {"G2 I1", "0.000001", "Floating point division by zero", "0"},
       {"G20\nG0 X1" + std::string(307, '0'), "1", "Floating point overflow"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Convert(c.program, c.length, "10").Error, c.error) << c.program;
+  for (const auto& c : cases) EXPECT_EQ(Convert(c.program, c.length, c.angle).Error, c.error) << c.program;
   // A ceiling below the 32-bit range is a zero-size arc.
   EXPECT_EQ(LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0", "-1e-300", "-1"), "(G3 Gives zero arc size)");
 }
@@ -165,6 +175,9 @@ TEST(RunningTime, Lines) {
       // The first straight move is not counted; the second is, from the first's end.
       {"G0 X500\nG0 X400", "(Total Running Time minimum = 1 Minutes, 0.00 Seconds. )"},
       {"F3000\nG0 X500\nG0 X400", "(Total Running Time minimum = 2.00 Seconds. )"},
+      // The F of a rapid times the rapid alone; a straight move's F raises the rapid rate.
+      {"G0 X0\nG0 X10 F500\nG1 X20", "(Total Running Time minimum = 7.20 Seconds. )"},
+      {"G0 X0\nG1 X10 F500\nG0 X20", "(Total Running Time minimum = 2.40 Seconds. )"},
       // A first arc is counted, and so is the straight move after it.
       {"G3 X999 Y989 I999 J994 F100", "(Total Running Time minimum = 9.42 Seconds. )"},
       {"G3 X999 Y989 I999 J994 F100\nG1 X989", "(Total Running Time minimum = 15.42 Seconds. )"},

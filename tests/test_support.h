@@ -18,16 +18,14 @@ struct Conversion {
   std::vector<std::string> Diagnostics;  // also those gathered before an error
 };
 
-// Entries may hold CR LF themselves (segments of XY arcs), so they are told apart by
-// converting ever longer beginnings of the program: each adds one entry to the body.
-inline std::vector<std::string> EntriesOf(const std::vector<std::string_view>& lines, const ConversionSettings& settings) {
+// The body cut into its entries (each without its CR LF) where the driver says they end:
+// entries may hold CR LF themselves (segments of XY arcs).
+inline std::vector<std::string> EntriesOf(const std::string& body, const std::vector<std::size_t>& entryEnds) {
   std::vector<std::string> entries;
   std::size_t previous = 0;
-  for (std::size_t n = 1; n <= lines.size(); ++n) {
-    const std::vector<std::string_view> beginning(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
-    const std::string body = ConvertLines(beginning, settings, nullptr).Body;
-    entries.push_back(body.substr(previous, body.size() - previous - 2));
-    previous = body.size();
+  for (std::size_t end : entryEnds) {
+    entries.push_back(body.substr(previous, end - previous - 2));
+    previous = end;
   }
   return entries;
 }
@@ -43,10 +41,10 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
   settings.ArcCentres = centres;
   Conversion result;
   try {
-    const std::vector<std::string_view> lines = SplitLines(program);
-    ConvertedProgram converted = ConvertLines(lines, settings, nullptr);
+    std::vector<std::size_t> entryEnds;
+    ConvertedProgram converted = ConvertLines(SplitLines(program), settings, {.EntryEnds = &entryEnds});
     result.Header = converted.Header;
-    result.Entries = EntriesOf(lines, settings);
+    result.Entries = EntriesOf(converted.Body, entryEnds);
     result.UnknownCodeSeen = converted.UnknownCodeSeen;
     result.Diagnostics = converted.Diagnostics;
   } catch (const ConversionError& e) {

@@ -23,19 +23,6 @@ TEST(NormaliseLine, SeparatesNumbersFromFollowingLetters) {
   for (const auto& [in, out] : cases) EXPECT_EQ(NormaliseLine(in), out) << in;
 }
 
-TEST(TextHelpers, BehaveAsDocumented) {
-  EXPECT_EQ(LeftChars("abc", 0), "");
-  EXPECT_EQ(LeftChars("abc", -1), "");
-  EXPECT_EQ(LeftChars("abc", 2), "ab");
-  EXPECT_EQ(LeftChars("abc", 9), "abc");
-  EXPECT_EQ(WordBefore("   ", ' '), "");
-  EXPECT_EQ(WordBefore("12", ' '), "");
-  EXPECT_EQ(WordBefore("  12 34", ' '), "12");
-  EXPECT_EQ(DeleteThrough("ab cd", " "), "cd");
-  EXPECT_EQ(DeleteThrough("abcd", " "), "abcd");
-  EXPECT_EQ(DeleteThrough("aXbx", "x"), "");
-}
-
 // Every case: the setup line "G0 X0 Y0 Z0", then the line under test.
 TEST(WordReader, SourceLinesAndTheirOutput) {
   const std::pair<const char*, const char*> cases[] = {
@@ -98,16 +85,15 @@ TEST(WordReader, G53AndG530AreTakenWhereAccepted) {
   EXPECT_EQ(line.FollowingValue, 530.0);
 }
 
-TEST(WordReader, PutWordBackRestoresTheWordAsRead) {
-  Line line;
-  BeginLine(line, "X1.50 Y2");
+TEST(WordReader, TakeCurrentWordLeavesTheRestAsItWas) {
+  Line line(ReadingMode::Standard);
+  BeginLine(line, "X 1.50 Y2");
   ASSERT_TRUE(NextWord(line));
-  PutWordBack(line);
-  EXPECT_EQ(line.RestOfLine(), "X1.50 Y2 ");
-  BeginLine(line, "X 10");  // the word took less text than it gives back
-  ASSERT_TRUE(NextWord(line));
-  PutWordBack(line);
-  EXPECT_EQ(line.RestOfLine(), "X10 10 ");
+  ASSERT_TRUE(TakeCurrentWord(line, true));
+  EXPECT_EQ(line.FollowingLetter, 'X');
+  EXPECT_EQ(line.FollowingValue, 1.5);
+  EXPECT_EQ(line.UnitFactor, 25.4);
+  EXPECT_EQ(line.RestOfLine(), "Y2 ");
 }
 
 }  // namespace

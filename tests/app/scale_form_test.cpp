@@ -127,7 +127,7 @@ TEST(OutputName, ReplacesTheExtensionAfterTheLastSlash) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DerivedOutputName(QString::fromUtf8(c.Input)).toStdString(), c.Output);
-    EXPECT_EQ(FolderOf(QString::fromUtf8(c.Input)).toStdString(), c.Folder);
+    EXPECT_EQ(FolderPartOf(QString::fromUtf8(c.Input)).toStdString(), c.Folder);
   }
 }
 

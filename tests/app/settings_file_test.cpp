@@ -110,13 +110,13 @@ TEST_F(SettingsPlaces, ReadsAndWritesWhereTheSettingsAreReadBack) {
                             [&](const QString&) { return c.BesideWritable; });
 
     WindowSettings settings = file.Read();
-    EXPECT_EQ(settings.MaxSegmentLength.toStdString(), c.ReadValue) << c.Name;
-    settings.MaxSegmentLength = QStringLiteral("9");
+    EXPECT_EQ(settings.MaxSegmentLengthText.toStdString(), c.ReadValue) << c.Name;
+    settings.MaxSegmentLengthText = QStringLiteral("9");
     settings.Attribution = "never written";
     file.Write(settings);
     EXPECT_EQ(ReadFile(BesideExecutable()), c.BesideAfter) << c.Name;
     EXPECT_EQ(ReadFile(UserFile()), c.UserAfter) << c.Name;
-    EXPECT_EQ(file.Read().MaxSegmentLength.toStdString(), "9") << c.Name << ": read back";
+    EXPECT_EQ(file.Read().MaxSegmentLengthText.toStdString(), "9") << c.Name << ": read back";
   }
 }
 

@@ -133,12 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string_view> lines = SplitLines(rest);
   const auto lineCount = static_cast<std::int64_t>(lines.size());
-  std::int64_t failedLine = -1;
   try {
-    const ConvertedProgram program = ConvertLines(lines, settings, nullptr, &failedLine);
+    const ConvertedProgram program = ConvertLines(lines, settings);
     CheckRun(program, lineCount, OutputBound(lines));
   } catch (const ConversionError& e) {
-    CheckError(e.what(), failedLine, lineCount);
+    CheckError(e.what(), e.Place ? e.Place->LineNumber - 1 : -1, lineCount);
   }
   return 0;
 }

@@ -307,7 +307,7 @@ TEST_P(BadInputTest, EndsAsTheRulesSay) {
   ConversionSettings settings;
   settings.MaxSegmentLengthText = c.length;
   settings.MaxAngleText = c.angle;
-  const ConvertedProgram expected = ConvertLines(SplitLines(c.timed ? std::string() : program), settings, nullptr);
+  const ConvertedProgram expected = ConvertLines(SplitLines(c.timed ? std::string() : program), settings);
   if (!c.timed) {
     ASSERT_EQ(output.size(), expected.Header.size() + expected.Body.size());
     EXPECT_TRUE(output == expected.Header + expected.Body);
@@ -449,7 +449,7 @@ TEST_F(Robustness, InputCutShortDuringTheRun) {
         std::exit(RunConversion(frontEnd, request) == RunOutcome::Finished ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  const ConvertedProgram expected = ConvertLines(SplitLines(program), ConversionSettings{}, nullptr);
+  const ConvertedProgram expected = ConvertLines(SplitLines(program), ConversionSettings{});
   const Snapshot snapshot = TakeSnapshot(files);
   EXPECT_EQ(snapshot.size(), 2u) << "a temporary file was left";
   EXPECT_TRUE(snapshot.contains("out.nc") && snapshot.at("out.nc") == expected.Header + expected.Body);
