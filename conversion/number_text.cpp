@@ -48,6 +48,38 @@ std::int64_t LeadingExponent(const char* intBegin, const char* intEnd,
   return exponent;  // not reached: an all-zero text reads as 0
 }
 
+// The usual value text of a program, such as "-12.375": an optional sign, at most 15
+// digits with an optional "." among them, nothing else. The digits and the power of ten
+// are then exact doubles, so one division gives the correctly rounded value, the same as
+// from_chars. False for every other text, which ReadNumber takes.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+      ++count;
+      decimals += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 15) return false;
+  // Both are below 2^63, where the signed conversion is one instruction.
+  const double magnitude = static_cast<double>(static_cast<std::int64_t>(digits)) /
+                           static_cast<double>(static_cast<std::int64_t>(kPow10[decimals]));
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 enum class Reading { kValue, kNotANumber, kTooLarge };
 
 // Reads [begin, end) by the accepted form: spaces, optional sign, digits with an
@@ -61,11 +93,8 @@ Reading ReadNumber(const char* begin, const char* end, double& value) {
     negative = *p == '-';
     ++p;
   }
-  // The mantissa's digits are gathered while scanning; past 19 digits the sum wraps,
-  // but it is only used for at most 15.
-  std::uint64_t digits = 0;
   const char* const intBegin = p;
-  for (; p != end && IsDigit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  while (p != end && IsDigit(*p)) ++p;
   const char* const intEnd = p;
   const char* fracBegin = p;
   const char* fracEnd = p;
@@ -73,7 +102,7 @@ Reading ReadNumber(const char* begin, const char* end, double& value) {
   if (p != end && *p == '.') {
     hasPoint = true;
     fracBegin = ++p;
-    for (; p != end && IsDigit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    while (p != end && IsDigit(*p)) ++p;
     fracEnd = p;
   }
   if (intBegin == intEnd && !hasPoint) return Reading::kNotANumber;
@@ -94,16 +123,6 @@ Reading ReadNumber(const char* begin, const char* end, double& value) {
 
   if (intBegin == intEnd && fracBegin == fracEnd) {  // a lone "." (with any exponent)
     value = negative ? -0.0 : 0.0;
-    return Reading::kValue;
-  }
-
-  // Most texts of a program are short decimals without an exponent, such as "-12.375":
-  // with at most 15 digits the digits and the power of ten are exact doubles, so one
-  // division gives the correctly rounded value, the same as from_chars.
-  if (readEnd == mantissaEnd && (intEnd - intBegin) + (fracEnd - fracBegin) <= 15) {
-    const double magnitude =
-        static_cast<double>(digits) / static_cast<double>(kPow10[fracEnd - fracBegin]);
-    value = negative ? -magnitude : magnitude;
     return Reading::kValue;
   }
 
@@ -363,21 +382,24 @@ inline char* WriteWhole(char* w, std::uint64_t v) {
   return end;
 }
 
-// Writes the 15 digits of 10^14 <= r < 10^15 as three independent 5-digit groups.
+// Writes the 15 digits of 10^14 <= r < 10^15: the top seven and the low eight, each
+// in 32-bit arithmetic, two digits at a time.
 inline void Write15(char* p, std::uint64_t r) {
-  const std::uint64_t top = r / 10000000000ULL;
-  const std::uint64_t rest = r % 10000000000ULL;
-  const auto mid = static_cast<std::uint32_t>(rest / 100000);
-  const auto low = static_cast<std::uint32_t>(rest % 100000);
-  const auto five = [](char* q, std::uint32_t v) {
-    q[0] = static_cast<char>('0' + v / 10000);
-    const std::uint32_t below = v % 10000;
-    std::memcpy(q + 1, &kDigitPairs[2 * (below / 100)], 2);
-    std::memcpy(q + 3, &kDigitPairs[2 * (below % 100)], 2);
-  };
-  five(p, static_cast<std::uint32_t>(top));
-  five(p + 5, mid);
-  five(p + 10, low);
+  const auto top = static_cast<std::uint32_t>(r / 100000000);
+  const auto low = static_cast<std::uint32_t>(r % 100000000);
+  const auto pair = [](char* q, std::uint32_t v) { std::memcpy(q, &kDigitPairs[2 * v], 2); };
+  const std::uint32_t topHigh = top / 10000;  // 100..999
+  const std::uint32_t topLow = top % 10000;
+  p[0] = static_cast<char>('0' + topHigh / 100);
+  pair(p + 1, topHigh % 100);
+  pair(p + 3, topLow / 100);
+  pair(p + 5, topLow % 100);
+  const std::uint32_t lowHigh = low / 10000;
+  const std::uint32_t lowLow = low % 10000;
+  pair(p + 7, lowHigh / 100);
+  pair(p + 9, lowHigh % 100);
+  pair(p + 11, lowLow / 100);
+  pair(p + 13, lowLow % 100);
 }
 
 // FixedText for |x| < 10^15 and at most 15 decimals by ScaleRound, written at `w` (room
@@ -464,6 +486,7 @@ char* WriteFixedCommon(char* w, double x, int d) {
 double NumberOrDefault(std::string_view text, double fallback) {
   if (text.empty()) return fallback;
   double value;
+  if (ReadPlainDecimal(text, value)) return value;
   switch (ReadNumber(text.data(), text.data() + text.size(), value)) {
     case Reading::kValue:
       return value;
@@ -495,37 +518,38 @@ void AppendNumberText(std::string& out, double x) {
   int exponent;
   RoundSignificant(std::fabs(x), r, exponent);
 
-  char digits[16];
+  // The 15 digits and zeros after them, so that every copy below has the fixed length
+  // of 16 and only the end pointer moves by what the text keeps.
+  char digits[32];
   Write15(digits, r);
+  std::memset(digits + 15, '0', sizeof digits - 15);
   int count = 15;
   while (digits[count - 1] == '0') --count;
 
-  char buffer[40];
+  char buffer[48];
   char* w = buffer;
   if (x < 0) *w++ = '-';
   if (exponent >= -3 && exponent <= 15) {
     if (exponent <= 0) {
-      *w++ = '0';
-      *w++ = '.';
-      for (int i = 0; i < -exponent; ++i) *w++ = '0';
-      std::memcpy(w, digits, count);
+      std::memcpy(w, "0.000", 5);
+      w += 2 - exponent;
+      std::memcpy(w, digits, 16);
       w += count;
     } else if (count <= exponent) {
-      std::memcpy(w, digits, count);
-      w += count;
-      for (int i = count; i < exponent; ++i) *w++ = '0';
+      std::memcpy(w, digits, 16);  // zeros past `count`
+      w += exponent;
     } else {
-      std::memcpy(w, digits, exponent);
+      std::memcpy(w, digits, 16);
       w += exponent;
       *w++ = '.';
-      std::memcpy(w, digits + exponent, count - exponent);
+      std::memcpy(w, digits + exponent, 16);
       w += count - exponent;
     }
   } else {
     *w++ = digits[0];
     if (count > 1) {
       *w++ = '.';
-      std::memcpy(w, digits + 1, count - 1);
+      std::memcpy(w, digits + 1, 16);
       w += count - 1;
     }
     *w++ = 'E';
