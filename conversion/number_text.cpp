@@ -481,6 +481,14 @@ char* WriteFixedCommon(char* w, double x, int d) {
   }
 }
 
+// WriteFixedText beyond the common case, apart so that the hot caller keeps a small frame.
+[[gnu::noinline]] char* WriteFixedRare(char* out, double x, int decimals) {
+  std::string text;
+  AppendFixedText(text, x, decimals);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 }  // namespace
 
 double NumberOrDefault(std::string_view text, double fallback) {
@@ -564,12 +572,8 @@ void AppendNumberText(std::string& out, double x) {
 }
 
 char* WriteFixedText(char* out, double x, int decimals) {
-  const int d = decimals < 0 ? 0 : decimals;
-  if (char* end = WriteFixedCommon(out, x, d)) return end;
-  std::string text;
-  AppendFixedText(text, x, decimals);
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+  if (char* end = WriteFixedCommon(out, x, decimals < 0 ? 0 : decimals)) return end;
+  return WriteFixedRare(out, x, decimals);
 }
 
 void AppendFixedText(std::string& out, double x, int decimals) {
