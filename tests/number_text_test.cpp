@@ -448,11 +448,11 @@ TEST(NumberForms, MatchExactReference) {
 }
 
 // Short decimal texts take a fast path; it must read every text exactly as the correctly
-// rounded reader does.
+// rounded reader does, up to its bound of 15 digits and past it.
 TEST(NumberOrDefault, ShortDecimalsReadAsCorrectlyRounded) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 200000; ++i) {
-    const int digits = 1 + static_cast<int>(random() % 15);
+    const int digits = 1 + static_cast<int>(random() % 18);
     const int point = static_cast<int>(random() % (digits + 1));
     std::string text = random() % 2 ? "-" : "";
     for (int k = 0; k < digits; ++k) {
