@@ -378,7 +378,7 @@ inline char* WriteWhole(char* w, std::uint64_t v) {
     q -= 2;
     std::memcpy(q, &kDigitPairs[2 * (v % 100)], 2);
   }
-  WritePadded(q, v, q - w);
+  WritePadded(q, v, static_cast<int>(q - w));  // the first one or two
   return end;
 }
 
