@@ -45,6 +45,19 @@ void BM_FixedText4(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedText4);
 
+// The arc segments' form: straight into a buffer, as motion/arcs.cpp writes each coordinate.
+void BM_WriteFixedText4(benchmark::State& state) {
+  const std::vector<double> values = Coordinates();
+  char buffer[64];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    char* end = chordwright::WriteFixedText(buffer, values[i++ & 4095], 4);
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_WriteFixedText4);
+
 void BM_NumberText(benchmark::State& state) {
   const std::vector<double> values = Coordinates();
   std::string out;

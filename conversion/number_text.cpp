@@ -13,6 +13,21 @@ namespace {
 
 __extension__ typedef unsigned __int128 U128;
 
+// 10^0 .. 10^19, every power of ten a uint64 holds. Up to 10^22 a power of ten is also an
+// exact double, so static_cast<double>(kPow10[k]) is exactly 10^k.
+constexpr std::array<std::uint64_t, 20> kPow10 = [] {
+  std::array<std::uint64_t, 20> t{};
+  std::uint64_t v = 1;
+  for (auto& x : t) {
+    x = v;
+    v *= 10;
+  }
+  return t;
+}();
+
+constexpr std::uint64_t kTen14 = kPow10[14];
+constexpr std::uint64_t kTen15 = kPow10[15];
+
 // ---------------------------------------------------------------------------------
 // Reading
 // ---------------------------------------------------------------------------------
@@ -31,6 +46,38 @@ std::int64_t LeadingExponent(const char* intBegin, const char* intEnd,
   for (const char* p = fracBegin; p != fracEnd; ++p)
     if (*p != '0') return -(p - fracBegin) - 1 + exponent;
   return exponent;  // not reached: an all-zero text reads as 0
+}
+
+// The usual value text of a program, such as "-12.375": an optional sign, at most 15
+// digits with an optional "." among them, nothing else. The digits and the power of ten
+// are then exact doubles, so one division gives the correctly rounded value, the same as
+// from_chars. False for every other text, which ReadNumber takes.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+      ++count;
+      decimals += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 15) return false;
+  // Both are below 2^63, where the signed conversion is one instruction.
+  const double magnitude = static_cast<double>(static_cast<std::int64_t>(digits)) /
+                           static_cast<double>(static_cast<std::int64_t>(kPow10[decimals]));
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 enum class Reading { kValue, kNotANumber, kTooLarge };
@@ -76,21 +123,6 @@ Reading ReadNumber(const char* begin, const char* end, double& value) {
 
   if (intBegin == intEnd && fracBegin == fracEnd) {  // a lone "." (with any exponent)
     value = negative ? -0.0 : 0.0;
-    return Reading::kValue;
-  }
-
-  // Most texts of a program are short decimals without an exponent: with at most 15
-  // digits the digits and the power of ten are exact doubles, so one division gives the
-  // correctly rounded value, the same as from_chars.
-  const std::ptrdiff_t digitCount = (intEnd - intBegin) + (fracEnd - fracBegin);
-  if (readEnd == mantissaEnd && digitCount <= 15) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t digits = 0;
-    for (const char* q = intBegin; q != intEnd; ++q) digits = digits * 10 + static_cast<unsigned>(*q - '0');
-    for (const char* q = fracBegin; q != fracEnd; ++q) digits = digits * 10 + static_cast<unsigned>(*q - '0');
-    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fracEnd - fracBegin];
-    value = negative ? -magnitude : magnitude;
     return Reading::kValue;
   }
 
@@ -146,7 +178,7 @@ bool ReadFiltered(std::string_view text, double& value) {
 // Both forms round |x| once, halves away from zero, to an integer R at some decimal
 // position p: R = round(|x| * 10^p). A finite double is m * 2^e with m < 2^53, so
 // |x| * 10^p = m * 5^p * 2^(e+p): for |p| <= 31 that is exact 128-bit integer work,
-// ties included. Values outside that reach (below about 1e-17, above about 1e38, or
+// ties included. Values outside that reach (below about 1e-17, above about 1e46, or
 // with a very large number of decimals) go through the exact decimal expansion.
 // ---------------------------------------------------------------------------------
 
@@ -161,43 +193,6 @@ constexpr std::array<U128, kMaxScale + 1> kPow5 = [] {
   }
   return t;
 }();
-
-constexpr std::array<std::uint64_t, 20> kPow10 = [] {
-  std::array<std::uint64_t, 20> t{};
-  std::uint64_t v = 1;
-  for (auto& x : t) {
-    x = v;
-    v *= 10;
-  }
-  return t;
-}();
-
-// 10^0 .. 10^22 are exact doubles.
-constexpr std::array<double, 23> kPow10Exact = [] {
-  std::array<double, 23> t{};
-  double v = 1.0;
-  for (auto& x : t) {
-    x = v;
-    v *= 10.0;
-  }
-  return t;
-}();
-
-// 10^k for k in [kEstimateMin, kEstimateMax], only close (used for a first guess).
-constexpr int kEstimateMin = -24;
-constexpr int kEstimateMax = 48;
-constexpr std::array<double, kEstimateMax - kEstimateMin + 1> kPow10Near = [] {
-  std::array<double, kEstimateMax - kEstimateMin + 1> t{};
-  for (int k = kEstimateMin; k <= kEstimateMax; ++k) {
-    double v = 1.0;
-    for (int i = 0; i < (k < 0 ? -k : k); ++i) v *= 10.0;
-    t[k - kEstimateMin] = k < 0 ? 1.0 / v : v;
-  }
-  return t;
-}();
-
-constexpr std::uint64_t kTen14 = 100000000000000ULL;
-constexpr std::uint64_t kTen15 = 1000000000000000ULL;
 
 // |x| = m * 2^e for a finite x.
 inline void Split(double x, std::uint64_t& m, int& e) {
@@ -295,31 +290,27 @@ void RoundSignificant(double ax, std::uint64_t& r, int& exponent) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
   const int field = static_cast<int>(bits >> 52);
   if (field != 0) {
-    // First guess of E from the binary exponent, then one comparison.
+    // 10^k <= 2^(field-1023) <= |x| < 2^(field-1022) < 2 * 10^(k+1), so E is k+1 or k+2 and
+    // F = floor(|x| * 10^(14-k)) lies in [10^14, 2 * 10^15). For E = k+2 the rounded value
+    // is (F + 5) / 10: the fraction dropped from F cannot carry past the next tenth.
     const int k = ((field - 1023) * 78913) >> 18;  // floor(log10(2^(field-1023)))
-    if (k + 1 >= kEstimateMin && k + 1 <= kEstimateMax) {
-      int guess = k + 1;
-      if (ax >= kPow10Near[guess - kEstimateMin]) ++guess;
-      std::uint64_t m;
-      int e;
-      Split(ax, m, e);
-      for (int attempt = 0; attempt < 3; ++attempt) {
-        std::uint64_t fl, rounded;
-        if (!ScaleRound(m, e, 15 - guess, fl, rounded)) break;
-        if (fl >= kTen15) {
-          ++guess;
-        } else if (fl < kTen14) {
-          --guess;
-        } else {
-          r = rounded;
-          exponent = guess;
-          if (r == kTen15) {
-            r = kTen14;
-            ++exponent;
-          }
-          return;
-        }
+    std::uint64_t m;
+    int e;
+    Split(ax, m, e);
+    std::uint64_t fl, rounded;
+    if (ScaleRound(m, e, 14 - k, fl, rounded)) {
+      if (fl >= kTen15) {
+        r = (fl + 5) / 10;
+        exponent = k + 2;
+      } else {
+        r = rounded;
+        exponent = k + 1;
       }
+      if (r == kTen15) {
+        r = kTen14;
+        ++exponent;
+      }
+      return;
     }
   }
   ExactDecimal d;
@@ -350,7 +341,8 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 }();
 
 // Writes the last `width` digits of `value`, zeros in front, ending just before `end`.
-inline void WritePadded(char* end, std::uint64_t value, int width) {
+template <typename Unsigned>
+inline void WritePadded(char* end, Unsigned value, int width) {
   for (; width >= 2; width -= 2) {
     end -= 2;
     std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2);
@@ -359,57 +351,142 @@ inline void WritePadded(char* end, std::uint64_t value, int width) {
   if (width == 1) end[-1] = static_cast<char>('0' + value % 10);
 }
 
-// Writes the 15 digits of 10^14 <= r < 10^15 as three independent 5-digit groups.
-inline void Write15(char* p, std::uint64_t r) {
-  const std::uint64_t top = r / 10000000000ULL;
-  const std::uint64_t rest = r % 10000000000ULL;
-  const auto mid = static_cast<std::uint32_t>(rest / 100000);
-  const auto low = static_cast<std::uint32_t>(rest % 100000);
-  const auto five = [](char* q, std::uint32_t v) {
-    q[0] = static_cast<char>('0' + v / 10000);
-    const std::uint32_t below = v % 10000;
-    std::memcpy(q + 1, &kDigitPairs[2 * (below / 100)], 2);
-    std::memcpy(q + 3, &kDigitPairs[2 * (below % 100)], 2);
-  };
-  five(p, static_cast<std::uint32_t>(top));
-  five(p + 5, mid);
-  five(p + 10, low);
+// Writes 0 <= v < 100 without a leading zero; returns the end.
+inline char* WriteBelow100(char* w, std::uint32_t v) {
+  if (v < 10) {
+    *w = static_cast<char>('0' + v);
+    return w + 1;
+  }
+  std::memcpy(w, &kDigitPairs[2 * v], 2);
+  return w + 2;
 }
 
-}  // namespace
-
-namespace {
-
-// The usual value text of a program, such as "-12.375": an optional sign, at most 15
-// digits with an optional "." among them, nothing else. The digits and the power of ten
-// are then exact doubles, so one division gives the correctly rounded value. False for
-// every other text, which the full reader takes.
-bool ReadPlainDecimal(std::string_view text, double& value) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  std::uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - '0';
-    if (digit < 10) {
-      digits = digits * 10 + digit;
-      ++count;
-      decimals += point;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
+// Writes v < 10^19 at `w` without leading zeros ("0" for 0); returns the end.
+inline char* WriteWhole(char* w, std::uint64_t v) {
+  if (v < 10000) {  // the usual coordinate
+    const auto small = static_cast<std::uint32_t>(v);
+    if (small < 100) return WriteBelow100(w, small);
+    w = WriteBelow100(w, small / 100);
+    std::memcpy(w, &kDigitPairs[2 * (small % 100)], 2);
+    return w + 2;
   }
-  if (count == 0 || count > 15) return false;
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
-  return true;
+  // floor(bit width * log10(2)) is the number of digits or one less.
+  const int guess = (static_cast<int>(std::bit_width(v)) * 1233) >> 12;
+  char* const end = w + guess + (v >= kPow10[guess] ? 1 : 0);
+  char* q = end;
+  for (; v >= 100; v /= 100) {
+    q -= 2;
+    std::memcpy(q, &kDigitPairs[2 * (v % 100)], 2);
+  }
+  WritePadded(q, v, static_cast<int>(q - w));  // the first one or two
+  return end;
+}
+
+// Writes the 15 digits of 10^14 <= r < 10^15: the top seven and the low eight, each
+// in 32-bit arithmetic, two digits at a time.
+inline void Write15(char* p, std::uint64_t r) {
+  const auto top = static_cast<std::uint32_t>(r / 100000000);
+  const auto low = static_cast<std::uint32_t>(r % 100000000);
+  const auto pair = [](char* q, std::uint32_t v) { std::memcpy(q, &kDigitPairs[2 * v], 2); };
+  const std::uint32_t topHigh = top / 10000;  // 100..999
+  const std::uint32_t topLow = top % 10000;
+  p[0] = static_cast<char>('0' + topHigh / 100);
+  pair(p + 1, topHigh % 100);
+  pair(p + 3, topLow / 100);
+  pair(p + 5, topLow % 100);
+  const std::uint32_t lowHigh = low / 10000;
+  const std::uint32_t lowLow = low % 10000;
+  pair(p + 7, lowHigh / 100);
+  pair(p + 9, lowHigh % 100);
+  pair(p + 11, lowLow / 100);
+  pair(p + 13, lowLow % 100);
+}
+
+// FixedText for |x| < 10^15 and at most 15 decimals by ScaleRound, written at `w` (room
+// for 40 characters); returns the end, or nullptr with nothing written for other cases.
+char* WriteFixedScaled(char* w, double x, int d) {
+  const double ax = std::fabs(x);
+  if (!(ax < 1e15) || d > 15) return nullptr;  // also infinities and NaN
+  // Round at the d-th decimal unless the 15th significant digit comes first,
+  // i.e. unless |x| >= 10^(15-d); then at 15 - E decimals for 10^(E-1) <= |x| < 10^E.
+  int p = d;
+  if (ax >= static_cast<double>(kPow10[15 - d])) {
+    int exponent = 16 - d;
+    while (ax >= static_cast<double>(kPow10[exponent])) ++exponent;
+    p = 15 - exponent;
+  }
+  std::uint64_t m;
+  int e;
+  Split(ax, m, e);
+  std::uint64_t fl, r;
+  if (!ScaleRound(m, e, p, fl, r)) return nullptr;
+  // r <= 10^15: at most 16 integer digits, a point and 15 decimals.
+  if (std::signbit(x) && r != 0) *w++ = '-';
+  const std::uint64_t unit = kPow10[p];
+  w = WriteWhole(w, r / unit);
+  if (d > 0) {
+    *w++ = '.';
+    WritePadded(w + p, r % unit, p);
+    w += p;
+    for (int i = p; i < d; ++i) *w++ = '0';
+  }
+  return w;
+}
+
+// FixedText with D <= 4 decimals, the counts programs use, as WriteFixedScaled. While
+// |x| < 10^(15-D) the D-th decimal comes before the 15th significant digit and
+// R = round(|x| * 10^D) = round(m * 5^D / 2^s) with s = -(e + D): m * 5^D < 2^53 * 5^4 <
+// 2^63, and s >= 3 since |x| * 10^D < 10^15 < 2^50 while m * 5^D >= 2^52 for a normal
+// value (s > 1000 for a subnormal). So one 64-bit product, an add and a shift round
+// exactly, a tie away from zero; s >= 64 leaves m * 5^D below the half: R = 0.
+template <int D>
+char* WriteFewDecimals(char* w, double x) {
+  static_assert(D >= 0 && D <= 4);
+  constexpr std::uint64_t kUnit = kPow10[D];
+  constexpr double kLimit = static_cast<double>(kPow10[15 - D]);
+  const double ax = std::fabs(x);
+  if (!(ax < kLimit)) return WriteFixedScaled(w, x, D);  // also infinities and NaN
+  std::uint64_t m;
+  int e;
+  Split(ax, m, e);
+  const std::uint64_t n = m * (kUnit >> D);  // m * 5^D
+  const int s = -(e + D);
+  const std::uint64_t r = s < 64 ? (n + (std::uint64_t{1} << (s - 1))) >> s : 0;
+  if (std::signbit(x) && r != 0) *w++ = '-';
+  w = WriteWhole(w, r / kUnit);
+  if constexpr (D > 0) {
+    *w++ = '.';
+    WritePadded(w + D, static_cast<std::uint32_t>(r % kUnit), D);
+    w += D;
+  }
+  return w;
+}
+
+// The common case of FixedText: |x| < 10^15 and at most 15 decimals, written at `w` (room
+// for 40 characters); returns the end, or nullptr with nothing written for other cases.
+char* WriteFixedCommon(char* w, double x, int d) {
+  switch (d) {
+    case 0:
+      return WriteFewDecimals<0>(w, x);
+    case 1:
+      return WriteFewDecimals<1>(w, x);
+    case 2:
+      return WriteFewDecimals<2>(w, x);
+    case 3:
+      return WriteFewDecimals<3>(w, x);
+    case 4:
+      return WriteFewDecimals<4>(w, x);
+    default:
+      return WriteFixedScaled(w, x, d);
+  }
+}
+
+// WriteFixedText beyond the common case, apart so that the hot caller keeps a small frame.
+[[gnu::noinline]] char* WriteFixedRare(char* out, double x, int decimals) {
+  std::string text;
+  AppendFixedText(text, x, decimals);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 }  // namespace
@@ -449,37 +526,38 @@ void AppendNumberText(std::string& out, double x) {
   int exponent;
   RoundSignificant(std::fabs(x), r, exponent);
 
-  char digits[16];
+  // The 15 digits and zeros after them, so that every copy below has the fixed length
+  // of 16 and only the end pointer moves by what the text keeps.
+  char digits[32];
   Write15(digits, r);
+  std::memset(digits + 15, '0', sizeof digits - 15);
   int count = 15;
   while (digits[count - 1] == '0') --count;
 
-  char buffer[40];
+  char buffer[48];
   char* w = buffer;
   if (x < 0) *w++ = '-';
   if (exponent >= -3 && exponent <= 15) {
     if (exponent <= 0) {
-      *w++ = '0';
-      *w++ = '.';
-      for (int i = 0; i < -exponent; ++i) *w++ = '0';
-      std::memcpy(w, digits, count);
+      std::memcpy(w, "0.000", 5);
+      w += 2 - exponent;
+      std::memcpy(w, digits, 16);
       w += count;
     } else if (count <= exponent) {
-      std::memcpy(w, digits, count);
-      w += count;
-      for (int i = count; i < exponent; ++i) *w++ = '0';
+      std::memcpy(w, digits, 16);  // zeros past `count`
+      w += exponent;
     } else {
-      std::memcpy(w, digits, exponent);
+      std::memcpy(w, digits, 16);
       w += exponent;
       *w++ = '.';
-      std::memcpy(w, digits + exponent, count - exponent);
+      std::memcpy(w, digits + exponent, 16);
       w += count - exponent;
     }
   } else {
     *w++ = digits[0];
     if (count > 1) {
       *w++ = '.';
-      std::memcpy(w, digits + 1, count - 1);
+      std::memcpy(w, digits + 1, 16);
       w += count - 1;
     }
     *w++ = 'E';
@@ -493,48 +571,9 @@ void AppendNumberText(std::string& out, double x) {
   out.append(buffer, w);
 }
 
-namespace {
-
-// The common case of FixedText: |x| < 10^15 and at most 15 decimals, written at `w` (room
-// for 40 characters). False, with nothing written, for the other cases.
-bool WriteFixedCommon(char*& w, double x, int d) {
-  const double ax = std::fabs(x);
-  if (!(ax < 1e15) || d > 15) return false;  // also infinities and NaN
-  // Round at the d-th decimal unless the 15th significant digit comes first,
-  // i.e. unless |x| >= 10^(15-d); then at 15 - E decimals for 10^(E-1) <= |x| < 10^E.
-  int p = d;
-  if (ax >= kPow10Exact[15 - d]) {
-    int exponent = 16 - d;
-    while (ax >= kPow10Exact[exponent]) ++exponent;
-    p = 15 - exponent;
-  }
-  std::uint64_t m;
-  int e;
-  Split(ax, m, e);
-  std::uint64_t fl, r;
-  if (!ScaleRound(m, e, p, fl, r)) return false;
-  // r <= 10^15: at most 16 integer digits, a point and 15 decimals.
-  if (std::signbit(x) && r != 0) *w++ = '-';
-  const std::uint64_t unit = kPow10[p];
-  w = std::to_chars(w, w + 17, r / unit).ptr;
-  if (d > 0) {
-    *w++ = '.';
-    WritePadded(w + p, r % unit, p);
-    w += p;
-    for (int i = p; i < d; ++i) *w++ = '0';
-  }
-  return true;
-}
-
-}  // namespace
-
 char* WriteFixedText(char* out, double x, int decimals) {
-  const int d = decimals < 0 ? 0 : decimals;
-  if (WriteFixedCommon(out, x, d)) return out;
-  std::string text;
-  AppendFixedText(text, x, decimals);
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+  if (char* end = WriteFixedCommon(out, x, decimals < 0 ? 0 : decimals)) return end;
+  return WriteFixedRare(out, x, decimals);
 }
 
 void AppendFixedText(std::string& out, double x, int decimals) {
@@ -547,9 +586,8 @@ void AppendFixedText(std::string& out, double x, int decimals) {
   const bool negative = std::signbit(x);
   {
     char buffer[40];
-    char* w = buffer;
-    if (WriteFixedCommon(w, x, d)) {
-      out.append(buffer, w);
+    if (char* end = WriteFixedCommon(buffer, x, d)) {
+      out.append(buffer, end);
       return;
     }
   }

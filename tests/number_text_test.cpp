@@ -399,8 +399,21 @@ TEST(NumberForms, MatchExactReference) {
     add(static_cast<double>(integer(-100000000, 100000000)) / 10000);
     add(static_cast<double>(integer(-1000000, 1000000)) / 8);
   }
+  for (int d = 0; d <= 5; ++d) {  // exact binary ties at the d-th decimal, up to past the cap
+    const std::int64_t halves = std::int64_t{2} << d;  // 1/halves has d+1 decimals ending in 5
+    const double limit = std::pow(10.0, 15 - d);  // where the 15th digit comes first
+    for (int i = 0; i < 4000; ++i) {
+      add(static_cast<double>(integer(-100000 * halves, 100000 * halves)) / halves);
+      const auto nearLimit = static_cast<std::int64_t>(limit) * halves;  // below 2^53
+      add(static_cast<double>(integer(nearLimit - nearLimit / 10, nearLimit + nearLimit / 10) | 1) /
+          static_cast<double>(halves));
+      add(uniform(0.9, 1.1) * limit * (random() & 1 ? -1 : 1));
+    }
+    add(limit);
+    add(-limit);
+  }
   for (int i = 0; i < 10000; ++i) {  // near ties of the d-th decimal and 16th digit
-    for (int d : {0, 2, 4}) {
+    for (int d = 0; d <= 4; ++d) {
       const std::string tie =
           std::to_string(integer(-99999999, 99999999)) + "5e-" + std::to_string(d + 1);
       double x = 0;
@@ -423,7 +436,7 @@ TEST(NumberForms, MatchExactReference) {
     const std::string got = NumberText(x);
     if (got != expected && ++failures <= 20)
       ADD_FAILURE() << "NumberText " << Describe(x) << ": " << got << " != " << expected;
-    for (int d : {0, 2, 4}) {
+    for (int d : {0, 1, 2, 3, 4, 6}) {
       const std::string fixedExpected = ReferenceFixedText(x, d);
       const std::string fixedGot = FixedText(x, d);
       if (fixedGot != fixedExpected && ++failures <= 20)
@@ -435,11 +448,11 @@ TEST(NumberForms, MatchExactReference) {
 }
 
 // Short decimal texts take a fast path; it must read every text exactly as the correctly
-// rounded reader does.
+// rounded reader does, up to its bound of 15 digits and past it.
 TEST(NumberOrDefault, ShortDecimalsReadAsCorrectlyRounded) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 200000; ++i) {
-    const int digits = 1 + static_cast<int>(random() % 15);
+    const int digits = 1 + static_cast<int>(random() % 18);
     const int point = static_cast<int>(random() % (digits + 1));
     std::string text = random() % 2 ? "-" : "";
     for (int k = 0; k < digits; ++k) {
