@@ -1,0 +1,100 @@
+// A recorded toolpath: every move of a run kept compactly for drawing (single-precision
+// points, segment points flat), with the notes, the error that ended the run and the
+// figures of the legend. Plain data, no Qt.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "motion/move_observer.h"
+
+namespace chordwright::preview {
+
+struct PathPoint {
+  float X = 0.0f, Y = 0.0f, Z = 0.0f;
+};
+
+inline constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max();
+
+struct PathMove {
+  std::int64_t SourceLine = 0;
+  PathPoint Start, End;
+  MoveKind Kind = MoveKind::Feed;
+  bool StartKnown = true;
+  std::uint32_t Arc = kNoArc;  // index into Toolpath::Arcs for arcs
+};
+
+struct PathArc {
+  PathPoint Centre;
+  float Radius = 0.0f;
+  ArcPlane Plane = ArcPlane::XY;
+  bool Clockwise = false;
+  double StartAngle = 0.0, SweepAngle = 0.0;  // radians, as in Move
+  std::size_t FirstSegment = 0;               // index into Toolpath::SegmentEnds
+  std::size_t SegmentCount = 0;
+};
+
+// The smallest box holding every known point (move ends, known starts, segment points and
+// the arcs' own reach), in mm.
+struct Extents {
+  double Min[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::infinity()};
+  double Max[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()};
+  bool Empty() const { return !(Min[0] <= Max[0]); }
+};
+
+// The figures of the legend. Lines and the texts come from the run; Arcs and Segments are
+// counted as moves are recorded.
+struct Summary {
+  std::int64_t Lines = 0;                // source lines of the program
+  std::int64_t Arcs = 0;                 // arcs recorded
+  std::int64_t Segments = 0;             // segments written for them
+  std::string MaxSegmentLengthText;      // the limits as the user typed them (mm, degrees)
+  std::string MaxAngleText;
+  std::string RunningTimeText;           // e.g. "1 Hours, 2 Minutes, 5.50 Seconds"
+};
+
+// The error that ended a run: its line, its message and where the tool stood.
+struct ErrorMarker {
+  std::int64_t SourceLine = 0;
+  std::string Text;
+  PathPoint Position;
+  bool PositionKnown = false;
+};
+
+struct Toolpath {
+  std::vector<PathMove> Moves;
+  std::vector<PathArc> Arcs;
+  std::vector<PathPoint> SegmentEnds;
+  std::vector<std::int64_t> NotedLines;  // lines of arcs with notes, ascending
+  std::optional<ErrorMarker> Error;
+  Extents Bounds;
+  Summary Totals;
+};
+
+// Appends one move (and its segment points) to the toolpath.
+void RecordMove(Toolpath& path, const Move& move);
+
+// Marks the arcs of a line as noted (shown with their line number).
+void AddNotedLine(Toolpath& path, std::int64_t sourceLine);
+
+// The line number a note names: "line 12: arc ends ..." gives 12. Empty for other notes.
+std::optional<std::int64_t> NotedLineNumber(std::string_view note);
+
+// Marks the run as ended by an error on `sourceLine`: the tool stood at the last recorded
+// move's end. Moves of that line are drawn as the failing move.
+void MarkError(Toolpath& path, std::int64_t sourceLine, std::string text);
+
+// The observer that records a run into a toolpath.
+struct ToolpathRecorder : MoveObserver {
+  explicit ToolpathRecorder(Toolpath& path) : Path(path) {}
+  void OnMove(const Move& move) override { RecordMove(Path, move); }
+  Toolpath& Path;
+};
+
+}  // namespace chordwright::preview
