@@ -71,11 +71,51 @@ std::string Fixed(double v, int decimals) {
   return s;
 }
 
-// A path on the canvas that leaves out points within a pixel of the last one drawn,
-// starts a new piece only where the pen really lifts, and skips lines wholly outside the
-// picture.
+// The pixels a layer has drawn already: a line or arc that adds none is left out, so a
+// program that goes over the same ground many times costs what the picture shows.
+struct Coverage {
+  Coverage(int width, int height)
+      : width(width), height(height), taken(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
+
+  // Takes the pixels under the points; true when one of them was free. Points off the
+  // picture count as taken.
+  bool Take(double x, double y) {
+    if (!(x >= 0.0 && y >= 0.0 && x < width && y < height)) return false;
+    std::uint8_t& t = taken[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    if (t) return false;
+    t = 1;
+    return true;
+  }
+  bool TakeLine(DevicePoint a, DevicePoint b) {
+    const double n = std::ceil(std::max(std::fabs(b.X - a.X), std::fabs(b.Y - a.Y)));
+    if (!(n <= kMostSamples)) return true;  // very long (or not finite): drawn, clipped by the canvas
+    const double stepX = n > 0.0 ? (b.X - a.X) / n : 0.0, stepY = n > 0.0 ? (b.Y - a.Y) / n : 0.0;
+    bool fresh = false;
+    for (double k = 0; k <= n; k += 1.0) fresh |= Take(a.X + stepX * k, a.Y + stepY * k);
+    return fresh;
+  }
+  bool TakeArc(DevicePoint centre, double radius, double start, double sweep) {
+    const double n = std::ceil(radius * std::fabs(sweep));
+    if (!(n <= kMostSamples)) return true;
+    bool fresh = false;
+    for (double k = 0; k <= n; k += 1.0) {
+      const double a = start + sweep * (k / std::max(n, 1.0));
+      fresh |= Take(centre.X + radius * std::cos(a), centre.Y + radius * std::sin(a));
+    }
+    return fresh;
+  }
+
+  static constexpr double kMostSamples = 16384.0;
+  int width, height;
+  std::vector<std::uint8_t> taken;
+};
+
+// A path on the canvas that leaves out points within a pixel of the last one drawn and
+// lines that add no pixel, starts a new piece only where the pen really lifts, and skips
+// lines wholly outside the picture.
 struct Pen {
-  Pen(Canvas& canvas, const DeviceBox& clip) : canvas(canvas), clip(clip) {}
+  Pen(Canvas& canvas, const DeviceBox& clip)
+      : canvas(canvas), clip(clip), coverage(static_cast<int>(clip.Width), static_cast<int>(clip.Height)) {}
   ~Pen() { End(); }
 
   void Use(const Stroke& s) {
@@ -91,33 +131,20 @@ struct Pen {
 
   void MoveTo(DevicePoint p) {
     if (placed && Near(p, Current(), 0.5)) return;
-    Flush();
+    Lift(p);
     placed = true;
-    started = false;
-    last = p;
   }
 
   void LineTo(DevicePoint p) {
     if (!placed) return MoveTo(p);
-    const DevicePoint from = Current();
-    if (Outside(from, p)) {
-      Flush();
-      started = false;
-      last = p;
-      return;
-    }
-    if (!started) {
-      canvas.MoveTo(last);
-      started = true;
-    }
+    if (Outside(Current(), p)) return Lift(p);
     if (Near(p, last, 1.0)) {
       pending = p;
       hasPending = true;
       return;
     }
     hasPending = false;
-    canvas.LineTo(p);
-    last = p;
+    Line(last, p);
   }
 
   // Along a circle from the current point (at `start` about `centre`).
@@ -125,18 +152,13 @@ struct Pen {
     const DevicePoint end{centre.X + radius * std::cos(start + sweep), centre.Y + radius * std::sin(start + sweep)};
     if (radius * std::fabs(sweep) < 1.0 || !placed) return LineTo(end);
     if (centre.X + radius < clip.X || centre.X - radius > clip.X + clip.Width || centre.Y + radius < clip.Y ||
-        centre.Y - radius > clip.Y + clip.Height) {
-      Flush();
-      started = false;
-      last = end;
-      return;
-    }
+        centre.Y - radius > clip.Y + clip.Height)
+      return Lift(end);
     Flush();
-    if (!started) {
-      canvas.MoveTo(last);
-      started = true;
-    }
+    if (!coverage.TakeArc({centre.X - clip.X, centre.Y - clip.Y}, radius, start, sweep)) return Lift(end);
+    if (!started) canvas.MoveTo(last);
     canvas.ArcTo(centre, radius, start, sweep);
+    started = true;
     last = end;
   }
 
@@ -152,11 +174,28 @@ struct Pen {
   static bool Near(DevicePoint a, DevicePoint b, double d) { return std::fabs(a.X - b.X) < d && std::fabs(a.Y - b.Y) < d; }
   DevicePoint Current() const { return hasPending ? pending : last; }
 
+  void Line(DevicePoint a, DevicePoint b) {
+    if (!coverage.TakeLine({a.X - clip.X, a.Y - clip.Y}, {b.X - clip.X, b.Y - clip.Y})) {
+      started = false;
+      last = b;
+      return;
+    }
+    if (!started) canvas.MoveTo(a);
+    canvas.LineTo(b);
+    started = true;
+    last = b;
+  }
+
   void Flush() {
     if (!hasPending) return;
-    canvas.LineTo(pending);
-    last = pending;
     hasPending = false;
+    Line(last, pending);
+  }
+
+  void Lift(DevicePoint p) {
+    Flush();
+    started = false;
+    last = p;
   }
 
   // Both ends beyond one side of the picture (with a little room for line widths).
@@ -169,10 +208,11 @@ struct Pen {
 
   Canvas& canvas;
   DeviceBox clip;
+  Coverage coverage;
   Stroke stroke;
   bool open = false;     // a canvas path is begun
   bool placed = false;   // the pen has a position (last)
-  bool started = false;  // the canvas has had a MoveTo for the current piece
+  bool started = false;  // the canvas's current piece ends at `last`
   DevicePoint last, pending;
   bool hasPending = false;
 };
@@ -462,7 +502,7 @@ void PanBy(ViewTransform& view, double dx, double dy) {
 
 void DrawToolpath(Canvas& canvas, const Toolpath& path, const DrawOptions& options) {
   const double text = TextSize(options);
-  const double width = std::max(1.0, text / 12.0);
+  const double width = 1.0;
   const DeviceBox area = DrawingArea(options);
   Scene scene{path, options, options.View ? *options.View : FitView(path, options.Plane, area),
               ProjectionOf(options.Plane), DeviceBox{0, 0, double(options.Width), double(options.Height)}};

@@ -42,7 +42,15 @@ void QtCanvas::MoveTo(DevicePoint p) {
   Piece.append(QPointF(p.X, p.Y));
 }
 
-void QtCanvas::LineTo(DevicePoint p) { Piece.append(QPointF(p.X, p.Y)); }
+void QtCanvas::LineTo(DevicePoint p) {
+  Piece.append(QPointF(p.X, p.Y));
+  // The painter strokes long polylines slowly: draw in runs of a few hundred points.
+  if (Piece.size() >= 512) {
+    const QPointF end = Piece.back();
+    DrawPiece();
+    Piece.append(end);
+  }
+}
 
 void QtCanvas::ArcTo(DevicePoint centre, double radius, double start, double sweep) {
   DrawPiece();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace chordwright::preview {
 
@@ -36,7 +37,8 @@ PathPoint ToPath(const MovePoint& p) {
   return {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
 }
 
-// The quarter points (where the circle is widest along an axis) the arc passes.
+// The quarter points (where the circle is widest along an axis) the arc passes, and
+// where it ends on its circle.
 void IncludeArcReach(Extents& e, const Move& move) {
   if (!(move.Radius > 0.0) || !std::isfinite(move.SweepAngle)) return;
   int first, second;
@@ -49,9 +51,32 @@ void IncludeArcReach(Extents& e, const Move& move) {
     Include(e, first, centre[first] + move.Radius * std::cos(a));
     Include(e, second, centre[second] + move.Radius * std::sin(a));
   }
+  Include(e, first, centre[first] + move.Radius * std::cos(move.StartAngle + move.SweepAngle));
+  Include(e, second, centre[second] + move.Radius * std::sin(move.StartAngle + move.SweepAngle));
 }
 
 }  // namespace
+
+PointStore& PointStore::operator=(const PointStore& other) {
+  if (this == &other) return *this;
+  size_ = 0;
+  std::copy(other.points_, other.points_ + other.size_, Append(other.size_));
+  return *this;
+}
+
+PathPoint* PointStore::Append(std::size_t count) {
+  if (count > capacity_ - size_) {
+    std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 1024);
+    if (capacity - size_ < count) capacity = size_ + count;
+    void* grown = std::realloc(points_, capacity * sizeof(PathPoint));
+    if (!grown) throw std::bad_alloc();
+    points_ = static_cast<PathPoint*>(grown);
+    capacity_ = capacity;
+  }
+  PathPoint* at = points_ + size_;
+  size_ += count;
+  return at;
+}
 
 void RecordMove(Toolpath& path, const Move& move) {
   PathMove m;
@@ -75,11 +100,13 @@ void RecordMove(Toolpath& path, const Move& move) {
     arc.FirstSegment = path.SegmentEnds.size();
     arc.SegmentCount = move.SegmentCount;
     path.Arcs.push_back(arc);
+    // The segment points lie on the arc, whose reach bounds them; the last one is taken
+    // in as well, for arcs whose figures are out of the ordinary.
+    PathPoint* out = path.SegmentEnds.Append(move.SegmentCount);
     const double* p = move.SegmentEnds;
-    for (std::size_t k = 0; k < move.SegmentCount; ++k, p += 3) {
-      path.SegmentEnds.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
-      Include(path.Bounds, p[0], p[1], p[2]);
-    }
+    for (std::size_t k = 0; k < move.SegmentCount; ++k, p += 3)
+      out[k] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    if (move.SegmentCount > 0) Include(path.Bounds, p[-3], p[-2], p[-1]);
     if (move.StartKnown) IncludeArcReach(path.Bounds, move);
     path.Totals.Arcs += 1;
     path.Totals.Segments += static_cast<std::int64_t>(move.SegmentCount);

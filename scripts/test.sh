@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh clang libclang-rt-dev xvfb imagemagick
+scripts/install-deps.sh clang libclang-rt-dev xvfb imagemagick libxml2-utils librsvg2-bin
 jobs=$(nproc)
 
 echo "== Build and test"
