@@ -97,10 +97,16 @@ struct Coverage {
   bool TakeArc(DevicePoint centre, double radius, double start, double sweep) {
     const double n = std::ceil(radius * std::fabs(sweep));
     if (!(n <= kMostSamples)) return true;
+    // Points a pixel apart, turned from one to the next (a pixel or so of drift at most).
+    const double step = n > 0.0 ? sweep / n : 0.0;
+    const double c = std::cos(step), s = std::sin(step);
+    double x = radius * std::cos(start), y = radius * std::sin(start);
     bool fresh = false;
     for (double k = 0; k <= n; k += 1.0) {
-      const double a = start + sweep * (k / std::max(n, 1.0));
-      fresh |= Take(centre.X + radius * std::cos(a), centre.Y + radius * std::sin(a));
+      fresh |= Take(centre.X + x, centre.Y + y);
+      const double turned = x * c - y * s;
+      y = x * s + y * c;
+      x = turned;
     }
     return fresh;
   }
@@ -303,6 +309,8 @@ struct MarkGrid {
 
 void DrawSegments(Canvas& canvas, const Scene& scene, double width) {
   const double markSize = std::max(3.0, width * 3.0);
+  // Vertices only where they stand apart: a mark every few pixels at most.
+  MarkGrid grid(scene.clip, markSize * 1.5);
   std::vector<DevicePoint> marks;
   {
     Pen pen(canvas, scene.clip);
@@ -319,18 +327,8 @@ void DrawSegments(Canvas& canvas, const Scene& scene, double width) {
           pen.MoveTo(d);
         else
           pen.LineTo(d);
+        if (grid.Take(d)) marks.push_back(d);
       }
-    }
-  }
-  // Vertices only where they stand apart: a mark every few pixels at most.
-  MarkGrid grid(scene.clip, markSize * 1.5);
-  for (const PathMove& move : scene.path.Moves) {
-    if (move.Arc == kNoArc) continue;
-    const PathArc& arc = scene.path.Arcs[move.Arc];
-    const PathPoint* p = scene.path.SegmentEnds.data() + arc.FirstSegment;
-    for (std::size_t k = 0; k < arc.SegmentCount; ++k) {
-      const DevicePoint d = scene.Device(p[k]);
-      if (grid.Take(d)) marks.push_back(d);
     }
   }
   if (!marks.empty()) canvas.Marks(marks.data(), marks.size(), markSize, kVertexColour);

@@ -25,10 +25,29 @@ void AppendNumber(std::string& out, double v) {
   out.append(buffer, end);
 }
 
+std::pair<long long, long long> ToTenths(DevicePoint p) {
+  auto tenths = [](double v) { return std::isfinite(v) ? std::llround(std::clamp(v, -1e12, 1e12) * 10.0) : 0LL; };
+  return {tenths(p.X), tenths(p.Y)};
+}
+
+// A count of tenths as a number: 12 gives 1.2, -5 gives -0.5, 30 gives 3.
+void AppendTenths(std::string& out, long long tenths) {
+  if (tenths < 0) {
+    out += '-';
+    tenths = -tenths;
+  }
+  if (tenths >= 10 || tenths == 0) out += std::to_string(tenths / 10);
+  if (tenths % 10 != 0) {
+    out += '.';
+    out += static_cast<char>('0' + tenths % 10);
+  }
+}
+
 void AppendPair(std::string& out, DevicePoint p) {
-  AppendNumber(out, p.X);
+  const auto [x, y] = ToTenths(p);
+  AppendTenths(out, x);
   out += ' ';
-  AppendNumber(out, p.Y);
+  AppendTenths(out, y);
 }
 
 void AppendColour(std::string& out, Colour c) {
@@ -114,35 +133,57 @@ void SvgCanvas::BeginPath(const Stroke& stroke) {
   if (PathOpen && SameStroke(stroke, Current)) return;  // runs of one stroke share an element
   ClosePath();
   Current = stroke;
+}
+
+// A path element is opened at its first point, and a long one is continued in a new
+// element: XML readers refuse attributes of more than about ten megabytes.
+void SvgCanvas::OpenPathIfNeeded(bool continuing) {
+  if (PathOpen && Out.size() - PathStart < kMostPathText) return;
+  ClosePath();
   Out += "<path fill=\"none\" stroke=\"";
-  AppendColour(Out, stroke.Ink);
+  AppendColour(Out, Current.Ink);
   Out += '"';
-  AppendAttribute(Out, "stroke-width", stroke.Width);
-  if (stroke.Dashed) {
+  AppendAttribute(Out, "stroke-width", Current.Width);
+  if (Current.Dashed) {
     Out += " stroke-dasharray=\"";
-    AppendNumber(Out, stroke.Width * 6);
+    AppendNumber(Out, Current.Width * 6);
     Out += ' ';
-    AppendNumber(Out, stroke.Width * 4);
+    AppendNumber(Out, Current.Width * 4);
     Out += '"';
   }
   Out += " stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"";
   PathOpen = true;
+  PathStart = Out.size();
   LastCommand = 0;
+  if (continuing) {
+    Out += 'M';
+    AppendTenths(Out, Tenths.first);
+    Out += ' ';
+    AppendTenths(Out, Tenths.second);
+    LastCommand = 'M';
+  }
 }
 
 void SvgCanvas::MoveTo(DevicePoint p) {
+  OpenPathIfNeeded(false);
   Out += 'M';
   AppendPair(Out, p);
+  Tenths = ToTenths(p);
   LastCommand = 'M';
 }
 
+// Lines go relative, in whole tenths of a pixel from the last point as written, so that
+// no rounding piles up and short steps take few characters.
 void SvgCanvas::LineTo(DevicePoint p) {
-  if (LastCommand == 'M' || LastCommand == 'L')
-    Out += ' ';  // a pair after M or L is one more line
-  else
-    Out += 'L';
-  AppendPair(Out, p);
-  LastCommand = 'L';
+  OpenPathIfNeeded(true);
+  const auto [x, y] = ToTenths(p);
+  const long long dx = x - Tenths.first, dy = y - Tenths.second;
+  Tenths = {x, y};
+  Out += LastCommand == 'l' ? ' ' : 'l';
+  AppendTenths(Out, dx);
+  if (dy >= 0) Out += ' ';
+  AppendTenths(Out, dy);
+  LastCommand = 'l';
 }
 
 void SvgCanvas::ArcTo(DevicePoint centre, double radius, double start, double sweep) {
@@ -150,13 +191,16 @@ void SvgCanvas::ArcTo(DevicePoint centre, double radius, double start, double sw
   const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (0.75 * kPi))));
   const double step = sweep / pieces;
   for (int k = 1; k <= pieces; ++k) {
+    OpenPathIfNeeded(true);
     const double a = start + step * k;
+    const DevicePoint end{centre.X + radius * std::cos(a), centre.Y + radius * std::sin(a)};
     Out += 'A';
     AppendNumber(Out, radius);
     Out += ' ';
     AppendNumber(Out, radius);
     Out += sweep > 0 ? " 0 0 1 " : " 0 0 0 ";
-    AppendPair(Out, {centre.X + radius * std::cos(a), centre.Y + radius * std::sin(a)});
+    AppendPair(Out, end);
+    Tenths = ToTenths(end);
   }
   LastCommand = 'A';
 }

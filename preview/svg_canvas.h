@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "preview/canvas.h"
 #include "preview/drawing.h"
@@ -26,8 +27,12 @@ struct SvgCanvas : Canvas {
   std::string Out;
   Stroke Current;
   bool PathOpen = false;  // a path element's d attribute is open
-  char LastCommand = 0;   // 'M', 'L' or 'A': a following pair continues an 'L' after 'M' or 'L'
+  char LastCommand = 0;   // 'M', 'l' or 'A': a pair after 'l' is one more line
+  std::pair<long long, long long> Tenths;  // the current point as written, in tenths of a pixel
+  std::size_t PathStart = 0;  // where the open element's d attribute begins in Out
+  static constexpr std::size_t kMostPathText = 1 << 20;
   void ClosePath();
+  void OpenPathIfNeeded(bool continuing);
 };
 
 // The whole preview as an SVG document.
