@@ -170,6 +170,45 @@ TEST_F(PreviewTest, SegmentsAloneShowOnlyTheArcs) {
   }
 }
 
+// The program's arcs are true arcs, turning the way they say: a half circle from the top
+// of its circle (30, 45) about (30, 30), in three segments, passes through the left or the
+// right end of the circle, where its segments (60 degrees each) stay 2 mm inside.
+TEST_F(PreviewTest, ArcsAreTrueArcsTurningTheirWay) {
+  struct Case {
+    double sweep;
+    double throughX, notThroughX;  // x of the circle's left or right end
+  };
+  const double start = kPi / 2;
+  for (const Case& c : {Case{kPi, 15, 45}, Case{-kPi, 45, 15}}) {
+    Toolpath path;
+    std::vector<double> ends;
+    for (int k = 1; k <= 3; ++k) {
+      const double a = start + c.sweep * k / 3;
+      ends.insert(ends.end(), {30 + 15 * std::cos(a), 30 + 15 * std::sin(a), 0.0});
+    }
+    Move m = Straight(MoveKind::Arc, 1, {30, 45, 0}, {30, 15, 0});
+    m.Clockwise = c.sweep < 0;
+    m.Centre = {30, 30, 0};
+    m.Radius = 15;
+    m.StartAngle = start;
+    m.SweepAngle = c.sweep;
+    m.SegmentEnds = ends.data();
+    m.SegmentCount = 3;
+    RecordMove(path, m);
+    DrawOptions o = Options();
+    o.ShowSegments = false;
+    const double eighth = start + c.sweep / 4;
+    for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+      SCOPED_TRACE(std::string(Name(b)) + (c.sweep > 0 ? " counter-clockwise" : " clockwise"));
+      const QImage image = Render(b, path, o);
+      EXPECT_TRUE(AnyNear(image, At(path, o, c.throughX, 30), 1, Inked));
+      EXPECT_TRUE(AnyNear(image, At(path, o, 30 + 15 * std::cos(eighth), 30 + 15 * std::sin(eighth)), 1, Inked));
+      EXPECT_FALSE(AnyNear(image, At(path, o, (c.throughX + 30) / 2, 30), 3, Inked));
+      EXPECT_FALSE(AnyNear(image, At(path, o, c.notThroughX, 30), 3, Inked));
+    }
+  }
+}
+
 // A run that failed on line 6: what came before is drawn, and where the tool stood when
 // line 6 failed is marked in red; a failing move that was reported is drawn in red.
 TEST_F(PreviewTest, MarksTheFailingLineInRed) {
@@ -257,10 +296,22 @@ TEST_F(PreviewTest, SvgOfAHugeToolpathStaysSmall) {
   }
   RecordCircle(path, 100001, ArcPlane::XY, {50, 50, 0}, 40, 0.0, 200000);
   const std::string svg = PreviewSvg(path, Options());
-  EXPECT_LT(svg.size(), 60000u);
+  EXPECT_LT(svg.size(), 16000u) << svg.size();  // about 11 kB, half of it the picture
   std::size_t paths = 0;
   for (std::size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1)) ++paths;
   EXPECT_LE(paths, 10u);
+}
+
+// Going over the same ground again draws nothing more: a square cut 20,000 times takes
+// the SVG of one.
+TEST_F(PreviewTest, RetracedMovesAddNothingToTheSvg) {
+  Toolpath once = SquareAndCircle();
+  Toolpath often = SquareAndCircle();
+  for (int k = 0; k < 20000; ++k)
+    for (const auto& [from, to] : std::vector<std::pair<MovePoint, MovePoint>>{
+             {{0, 0, 0}, {60, 0, 0}}, {{60, 0, 0}, {60, 60, 0}}, {{60, 60, 0}, {0, 60, 0}}, {{0, 60, 0}, {0, 0, 0}}})
+      RecordMove(often, Straight(MoveKind::Feed, 9 + k, from, to));
+  EXPECT_LT(PreviewSvg(often, Options()).size(), PreviewSvg(once, Options()).size() + 200);
 }
 
 TEST(PreviewTexts, NotedLineNumbers) {
