@@ -279,7 +279,7 @@ TEST_F(PreviewTest, LegendHasTheCountsLimitsAndRunningTime) {
 // Texts from the program reach the SVG as well-formed XML, whatever their bytes.
 TEST_F(PreviewTest, ErrorTextsOfAnyBytesStayWellFormed) {
   Toolpath path = SquareAndCircle(5);
-  MarkError(path, 6, std::string("bad \"<word>\" & \x01 \xff\xfe \xc3\xa9 \xed\xa0\x80 end", 35));
+  MarkError(path, 6, std::string("bad \"<word>\" & \x01 \xff\xfe \xc3\xa9 \xed\xa0\x80 end"));
   const std::string svg = PreviewSvg(path, Options());
   Write("error.svg", svg);
   EXPECT_EQ(testing::RunCommand({"xmllint", "--noout", Path("error.svg")}, Path("xmllint.txt")), 0) << Read("xmllint.txt");
