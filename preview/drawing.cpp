@@ -63,11 +63,13 @@ void ArcPointAt(const PathMove& move, const PathArc& arc, double t, double out[3
   out[normal] = Axis(move.Start, normal) + (Axis(move.End, normal) - Axis(move.Start, normal)) * t;
 }
 
+// Fixed decimals without the sign of a zero: -0.0001 to 3 decimals gives 0.000.
 std::string Fixed(double v, int decimals) {
-  char buffer[64];
+  char buffer[400];  // the widest double in fixed form, with its decimals
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return "?";
   std::string s(buffer, r.ptr);
-  if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) s = s[0] == '-' ? s.substr(1) : s;
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }
 

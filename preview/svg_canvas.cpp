@@ -13,7 +13,7 @@ constexpr double kPi = 3.141592653589793;
 
 // One decimal, no "-0", no ".0".
 void AppendNumber(std::string& out, double v) {
-  if (!std::isfinite(v)) v = 0.0;
+  v = std::isfinite(v) ? std::clamp(v, -1e12, 1e12) : 0.0;
   char buffer[64];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
   char* end = r.ptr;
