@@ -52,6 +52,11 @@ void PanBy(ViewTransform& view, double dx, double dy);
 
 void DrawToolpath(Canvas& canvas, const Toolpath& path, const DrawOptions& options);
 
+// The move drawn nearest to `pointer`, within `reach` pixels (hovering in the window): its
+// index in Toolpath::Moves. Later moves win ties, as they are drawn on top.
+std::optional<std::size_t> MoveAt(const Toolpath& path, ViewPlane plane, const ViewTransform& view,
+                                  DevicePoint pointer, double reach);
+
 // "1600x1200" gives 1600 and 1200; sizes from 16 to 16384 pixels.
 std::optional<std::pair<int, int>> ParsePreviewSize(std::string_view text);
 // "xy", "xz" or "yz".

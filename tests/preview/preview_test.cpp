@@ -314,6 +314,24 @@ TEST_F(PreviewTest, RetracedMovesAddNothingToTheSvg) {
   EXPECT_LT(PreviewSvg(often, Options()).size(), PreviewSvg(once, Options()).size() + 200);
 }
 
+// Hovering: the move under the pointer, the arc by its true path, nothing in the empty
+// middle of the circle, and the later of two moves drawn on one place.
+TEST_F(PreviewTest, FindsTheMoveUnderThePointer) {
+  Toolpath path = SquareAndCircle();
+  RecordMove(path, Straight(MoveKind::Feed, 9, {60, 0, 0}, {60, 20, 0}));
+  const DrawOptions o = Options();
+  const ViewTransform view = FitView(path, o.Plane, DrawingArea(o));
+  struct Case {
+    double u, v;
+    std::int64_t line;  // 0: none
+  };
+  for (const Case& c : {Case{30, 0.3, 3}, Case{59.7, 40, 4}, Case{60, 10, 9}, Case{40.6, 40.6, 8}, Case{30, 45.5, 8},
+                        Case{30, 30, 0}, Case{15, 7.5, 7}, Case{80, 80, 0}}) {
+    const auto at = MoveAt(path, o.Plane, view, ToDevice(view, c.u, c.v), 4.0);
+    EXPECT_EQ(at ? path.Moves[*at].SourceLine : 0, c.line) << c.u << ", " << c.v;
+  }
+}
+
 TEST(PreviewTexts, NotedLineNumbers) {
   const std::vector<std::pair<std::string, std::int64_t>> cases = {
       {"line 12: arc ends 0.0500 mm off its circle", 12},
