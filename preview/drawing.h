@@ -5,8 +5,10 @@
 // size of an SVG follow the picture, not the program.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "preview/canvas.h"
 #include "preview/toolpath.h"
