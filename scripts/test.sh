@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh clang libclang-rt-dev xvfb imagemagick \
-  dpkg-dev file librsvg2-bin lintian appstream desktop-file-utils shared-mime-info
+scripts/install-deps.sh clang libclang-rt-dev xvfb imagemagick libxml2-utils librsvg2-bin \
+  dpkg-dev file lintian appstream desktop-file-utils shared-mime-info
 jobs=$(nproc)
 
 echo "== Build and test"

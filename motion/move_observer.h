@@ -1,0 +1,54 @@
+// What a conversion can hand to an observer as it converts: one Move for every straight
+// move and every arc, in order. Plain data, no drawing and no Qt; a run without an
+// observer pays one null test per move.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion/conversion_state.h"
+
+namespace chordwright {
+
+enum class MoveKind : std::uint8_t {
+  Rapid,  // G0
+  Feed,   // G1 (and every other straight-move code timed at the feed)
+  Arc,    // G2 G3
+};
+
+// A position in mm, absolute (after units, offsets and incremental words).
+struct MovePoint {
+  double X = 0.0, Y = 0.0, Z = 0.0;
+};
+
+struct Move {
+  MoveKind Kind = MoveKind::Feed;
+  std::int64_t SourceLine = 0;  // 1-based, as loaded
+  // False for the first move of a run: its start is the placeholder of an unknown position.
+  bool StartKnown = true;
+  MovePoint Start;  // where the tool was
+  MovePoint End;    // the end point the line asks for
+
+  // ---- Arcs only ----
+  ArcPlane Plane = ArcPlane::XY;
+  // Angles are measured about the centre from the plane's first axis toward its second:
+  // XY from X toward Y, XZ from X toward Z, YZ from Y toward Z.
+  bool Clockwise = false;  // turns from the second axis toward the first (SweepAngle < 0)
+  MovePoint Centre;        // the in-plane coordinates count; the normal one is the start's
+  double Radius = 0.0;     // mm
+  double StartAngle = 0.0;  // radians, the start point's angle about the centre
+  double SweepAngle = 0.0;  // radians, signed: the arc runs from StartAngle to StartAngle + SweepAngle
+  // The end points of the segments written for the arc, in order: X, Y, Z of each, flat
+  // (3 * SegmentCount doubles). The first segment starts at Start. Valid during the call only.
+  const double* SegmentEnds = nullptr;
+  std::size_t SegmentCount = 0;
+};
+
+// Receives every move of a run. A move is reported once it is converted; a line that fails
+// may report the move it failed on before the error (it is then drawn as the failing move).
+struct MoveObserver {
+  virtual ~MoveObserver() = default;
+  virtual void OnMove(const Move& move) = 0;
+};
+
+}  // namespace chordwright

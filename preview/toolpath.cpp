@@ -1,0 +1,158 @@
+// Recording moves for the preview.
+#include "preview/toolpath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace chordwright::preview {
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+// The axes (0 X, 1 Y, 2 Z) of a plane: first, second.
+void PlaneAxes(ArcPlane plane, int& first, int& second) {
+  switch (plane) {
+    case ArcPlane::XY: first = 0, second = 1; return;
+    case ArcPlane::XZ: first = 0, second = 2; return;
+    case ArcPlane::YZ: first = 1, second = 2; return;
+  }
+  first = 0, second = 1;
+}
+
+void Include(Extents& e, int axis, double v) {
+  if (!std::isfinite(v)) return;
+  e.Min[axis] = std::min(e.Min[axis], v);
+  e.Max[axis] = std::max(e.Max[axis], v);
+}
+
+void Include(Extents& e, double x, double y, double z) {
+  Include(e, 0, x);
+  Include(e, 1, y);
+  Include(e, 2, z);
+}
+
+PathPoint ToPath(const MovePoint& p) {
+  return {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
+}
+
+// The quarter points (where the circle is widest along an axis) the arc passes, and
+// where it ends on its circle.
+void IncludeArcReach(Extents& e, const Move& move) {
+  if (!(move.Radius > 0.0) || !std::isfinite(move.SweepAngle)) return;
+  int first, second;
+  PlaneAxes(move.Plane, first, second);
+  const double centre[3] = {move.Centre.X, move.Centre.Y, move.Centre.Z};
+  const double from = std::min(move.StartAngle, move.StartAngle + move.SweepAngle);
+  const double to = std::max(move.StartAngle, move.StartAngle + move.SweepAngle);
+  for (double k = std::ceil(from / kHalfPi); k * kHalfPi <= to && k <= std::ceil(from / kHalfPi) + 4; k += 1.0) {
+    const double a = k * kHalfPi;
+    Include(e, first, centre[first] + move.Radius * std::cos(a));
+    Include(e, second, centre[second] + move.Radius * std::sin(a));
+  }
+  Include(e, first, centre[first] + move.Radius * std::cos(move.StartAngle + move.SweepAngle));
+  Include(e, second, centre[second] + move.Radius * std::sin(move.StartAngle + move.SweepAngle));
+}
+
+}  // namespace
+
+PointStore& PointStore::operator=(const PointStore& other) {
+  if (this == &other) return *this;
+  size_ = 0;
+  std::copy(other.points_, other.points_ + other.size_, Append(other.size_));
+  return *this;
+}
+
+PathPoint* PointStore::Append(std::size_t count) {
+  if (count > capacity_ - size_) {
+    std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 1024);
+    if (capacity - size_ < count) capacity = size_ + count;
+    void* grown = std::realloc(points_, capacity * sizeof(PathPoint));
+    if (!grown) throw std::bad_alloc();
+    points_ = static_cast<PathPoint*>(grown);
+    capacity_ = capacity;
+  }
+  PathPoint* at = points_ + size_;
+  size_ += count;
+  return at;
+}
+
+void RecordMove(Toolpath& path, const Move& move) {
+  PathMove m;
+  m.SourceLine = move.SourceLine;
+  m.Start = ToPath(move.Start);
+  m.End = ToPath(move.End);
+  m.Kind = move.Kind;
+  m.StartKnown = move.StartKnown;
+  if (move.StartKnown) Include(path.Bounds, move.Start.X, move.Start.Y, move.Start.Z);
+  Include(path.Bounds, move.End.X, move.End.Y, move.End.Z);
+
+  if (move.Kind == MoveKind::Arc) {
+    m.Arc = static_cast<std::uint32_t>(path.Arcs.size());
+    PathArc arc;
+    arc.Centre = ToPath(move.Centre);
+    arc.Radius = static_cast<float>(move.Radius);
+    arc.Plane = move.Plane;
+    arc.Clockwise = move.Clockwise;
+    arc.StartAngle = move.StartAngle;
+    arc.SweepAngle = move.SweepAngle;
+    arc.FirstSegment = path.SegmentEnds.size();
+    arc.SegmentCount = move.SegmentCount;
+    path.Arcs.push_back(arc);
+    // The segment points lie on the arc, whose reach bounds them; the last one is taken
+    // in as well, for arcs whose figures are out of the ordinary.
+    PathPoint* out = path.SegmentEnds.Append(move.SegmentCount);
+    const double* p = move.SegmentEnds;
+    for (std::size_t k = 0; k < move.SegmentCount; ++k, p += 3)
+      out[k] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    if (move.SegmentCount > 0) Include(path.Bounds, p[-3], p[-2], p[-1]);
+    if (move.StartKnown) IncludeArcReach(path.Bounds, move);
+    path.Totals.Arcs += 1;
+    path.Totals.Segments += static_cast<std::int64_t>(move.SegmentCount);
+  }
+  path.Moves.push_back(m);
+}
+
+void AddNotedLine(Toolpath& path, std::int64_t sourceLine) {
+  auto& lines = path.NotedLines;
+  const auto at = std::lower_bound(lines.begin(), lines.end(), sourceLine);
+  if (at == lines.end() || *at != sourceLine) lines.insert(at, sourceLine);
+}
+
+std::optional<std::int64_t> NotedLineNumber(std::string_view note) {
+  constexpr std::string_view kPrefix = "line ";
+  if (note.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  std::int64_t n = 0;
+  std::size_t i = kPrefix.size();
+  const std::size_t digitsFrom = i;
+  for (; i < note.size() && note[i] >= '0' && note[i] <= '9' && i - digitsFrom < 18; ++i) n = n * 10 + (note[i] - '0');
+  if (i == digitsFrom || i >= note.size() || note[i] != ':') return std::nullopt;
+  return n;
+}
+
+void MarkError(Toolpath& path, std::int64_t sourceLine, std::string text) {
+  ErrorMarker e;
+  e.SourceLine = sourceLine;
+  e.Text = std::move(text);
+  // The tool stands where the failing move starts, or where the last move before the
+  // failing line left it.
+  for (auto it = path.Moves.rbegin(); it != path.Moves.rend(); ++it) {
+    if (it->SourceLine > sourceLine) continue;
+    if (it->SourceLine == sourceLine) {  // the failing move was reported: its start
+      e.PositionKnown = it->StartKnown;
+      e.Position = it->Start;
+      break;
+    }
+    e.PositionKnown = true;
+    e.Position = it->End;
+    if (it->Arc != kNoArc) {
+      const PathArc& arc = path.Arcs[it->Arc];
+      if (arc.SegmentCount > 0) e.Position = path.SegmentEnds[arc.FirstSegment + arc.SegmentCount - 1];
+    }
+    break;
+  }
+  path.Error = std::move(e);
+}
+
+}  // namespace chordwright::preview

@@ -1,0 +1,136 @@
+// A recorded toolpath: every move of a run kept compactly for drawing (single-precision
+// points, segment points flat), with the notes, the error that ended the run and the
+// figures of the legend. Plain data, no Qt.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <type_traits>
+#include <utility>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "motion/move_observer.h"
+
+namespace chordwright::preview {
+
+struct PathPoint {
+  float X = 0.0f, Y = 0.0f, Z = 0.0f;
+};
+
+// The segment points of a run, flat. It grows with realloc, which for large blocks moves
+// pages instead of copying them: a program of twenty million segments would otherwise
+// spend more time copying and touching fresh memory than converting.
+class PointStore {
+ public:
+  PointStore() = default;
+  PointStore(const PointStore& other) { *this = other; }
+  PointStore(PointStore&& other) noexcept { Swap(other); }
+  PointStore& operator=(const PointStore& other);
+  PointStore& operator=(PointStore&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+  ~PointStore() { std::free(points_); }
+
+  // `count` more points at the end, to be written through the pointer returned.
+  PathPoint* Append(std::size_t count);
+  const PathPoint* data() const { return points_; }
+  std::size_t size() const { return size_; }
+  const PathPoint& operator[](std::size_t i) const { return points_[i]; }
+
+ private:
+  void Swap(PointStore& other) noexcept {
+    std::swap(points_, other.points_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+  PathPoint* points_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
+static_assert(std::is_trivially_copyable_v<PathPoint>);
+
+inline constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max();
+
+struct PathMove {
+  std::int64_t SourceLine = 0;
+  PathPoint Start, End;
+  MoveKind Kind = MoveKind::Feed;
+  bool StartKnown = true;
+  std::uint32_t Arc = kNoArc;  // index into Toolpath::Arcs for arcs
+};
+
+struct PathArc {
+  PathPoint Centre;
+  float Radius = 0.0f;
+  ArcPlane Plane = ArcPlane::XY;
+  bool Clockwise = false;
+  double StartAngle = 0.0, SweepAngle = 0.0;  // radians, as in Move
+  std::size_t FirstSegment = 0;               // index into Toolpath::SegmentEnds
+  std::size_t SegmentCount = 0;
+};
+
+// The smallest box holding every known point (move ends, known starts, segment points and
+// the arcs' own reach), in mm.
+struct Extents {
+  double Min[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::infinity()};
+  double Max[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()};
+  bool Empty() const { return !(Min[0] <= Max[0]); }
+};
+
+// The figures of the legend. Lines and the texts come from the run; Arcs and Segments are
+// counted as moves are recorded.
+struct Summary {
+  std::int64_t Lines = 0;                // source lines of the program
+  std::int64_t Arcs = 0;                 // arcs recorded
+  std::int64_t Segments = 0;             // segments written for them
+  std::string MaxSegmentLengthText;      // the limits as the user typed them (mm, degrees)
+  std::string MaxAngleText;
+  std::string RunningTimeText;           // e.g. "1 Hours, 2 Minutes, 5.50 Seconds"
+};
+
+// The error that ended a run: its line, its message and where the tool stood.
+struct ErrorMarker {
+  std::int64_t SourceLine = 0;
+  std::string Text;
+  PathPoint Position;
+  bool PositionKnown = false;
+};
+
+struct Toolpath {
+  std::vector<PathMove> Moves;
+  std::vector<PathArc> Arcs;
+  PointStore SegmentEnds;
+  std::vector<std::int64_t> NotedLines;  // lines of arcs with notes, ascending
+  std::optional<ErrorMarker> Error;
+  Extents Bounds;
+  Summary Totals;
+};
+
+// Appends one move (and its segment points) to the toolpath.
+void RecordMove(Toolpath& path, const Move& move);
+
+// Marks the arcs of a line as noted (shown with their line number).
+void AddNotedLine(Toolpath& path, std::int64_t sourceLine);
+
+// The line number a note names: "line 12: arc ends ..." gives 12. Empty for other notes.
+std::optional<std::int64_t> NotedLineNumber(std::string_view note);
+
+// Marks the run as ended by an error on `sourceLine`: the tool stood at the last recorded
+// move's end. Moves of that line are drawn as the failing move.
+void MarkError(Toolpath& path, std::int64_t sourceLine, std::string text);
+
+// The observer that records a run into a toolpath.
+struct ToolpathRecorder : MoveObserver {
+  explicit ToolpathRecorder(Toolpath& path) : Path(path) {}
+  void OnMove(const Move& move) override { RecordMove(Path, move); }
+  Toolpath& Path;
+};
+
+}  // namespace chordwright::preview

@@ -1,0 +1,359 @@
+// The toolpath preview: a known program (a square, a full circle inside it and rapids)
+// drawn as SVG (checked with xmllint, rendered with rsvg-convert) and as PNG through Qt's
+// painter, with the pixels looked at where the lines must be and where nothing may be.
+#include <QImage>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "preview/drawing.h"
+#include "preview/qt_canvas.h"
+#include "preview/svg_canvas.h"
+#include "preview/toolpath.h"
+#include "tests/run_support.h"
+
+namespace chordwright::preview {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+Move Straight(MoveKind kind, std::int64_t line, MovePoint from, MovePoint to, bool startKnown = true) {
+  Move m;
+  m.Kind = kind;
+  m.SourceLine = line;
+  m.StartKnown = startKnown;
+  m.Start = from;
+  m.End = to;
+  return m;
+}
+
+// A full circle about `centre` from its point at `startAngle`, counter-clockwise, cut into
+// `n` segments, in `plane`.
+void RecordCircle(Toolpath& path, std::int64_t line, ArcPlane plane, MovePoint centre, double radius,
+                  double startAngle, int n) {
+  const int first = plane == ArcPlane::YZ ? 1 : 0;
+  const int second = plane == ArcPlane::XY ? 1 : 2;
+  auto at = [&](double a) {
+    double p[3] = {centre.X, centre.Y, centre.Z};
+    p[first] += radius * std::cos(a);
+    p[second] += radius * std::sin(a);
+    return MovePoint{p[0], p[1], p[2]};
+  };
+  std::vector<double> ends;
+  for (int k = 1; k <= n; ++k) {
+    const MovePoint p = at(startAngle + 2 * kPi * k / n);
+    ends.insert(ends.end(), {p.X, p.Y, p.Z});
+  }
+  Move m = Straight(MoveKind::Arc, line, at(startAngle), at(startAngle));
+  m.Plane = plane;
+  m.Clockwise = false;
+  m.Centre = centre;
+  m.Radius = radius;
+  m.StartAngle = startAngle;
+  m.SweepAngle = 2 * kPi;
+  m.SegmentEnds = ends.data();
+  m.SegmentCount = static_cast<std::size_t>(n);
+  path.Totals.Lines = line;
+  RecordMove(path, m);
+}
+
+// Line 1 a rapid from nowhere to (0, 0, 5); line 2 down to Z0; lines 3 to 6 the square
+// (0, 0) to (60, 60); line 7 a rapid to (30, 15); line 8 a full circle about (30, 30) of
+// radius 15 in 36 segments. `lastLine` cuts it short.
+Toolpath SquareAndCircle(std::int64_t lastLine = 8) {
+  Toolpath path;
+  path.Totals.MaxSegmentLengthText = "1.0";
+  path.Totals.MaxAngleText = "10";
+  path.Totals.RunningTimeText = "0 Hours, 0 Minutes, 12.50 Seconds";
+  const std::vector<Move> moves = {
+      Straight(MoveKind::Rapid, 1, {999, 999, 999}, {0, 0, 5}, false),
+      Straight(MoveKind::Feed, 2, {0, 0, 5}, {0, 0, 0}),
+      Straight(MoveKind::Feed, 3, {0, 0, 0}, {60, 0, 0}),
+      Straight(MoveKind::Feed, 4, {60, 0, 0}, {60, 60, 0}),
+      Straight(MoveKind::Feed, 5, {60, 60, 0}, {0, 60, 0}),
+      Straight(MoveKind::Feed, 6, {0, 60, 0}, {0, 0, 0}),
+      Straight(MoveKind::Rapid, 7, {0, 0, 0}, {30, 15, 0}),
+  };
+  for (const Move& m : moves)
+    if (m.SourceLine <= lastLine) {
+      RecordMove(path, m);
+      path.Totals.Lines = m.SourceLine;
+    }
+  if (lastLine >= 8) RecordCircle(path, 8, ArcPlane::XY, {30, 30, 0}, 15, 1.5 * kPi, 36);
+  return path;
+}
+
+enum class BackEnd { Svg, Qt };
+const char* Name(BackEnd b) { return b == BackEnd::Svg ? "SVG" : "QPainter"; }
+
+class PreviewTest : public testing::ScratchFolder {
+ protected:
+  DrawOptions Options(ViewPlane plane = ViewPlane::XY) {
+    DrawOptions o;
+    o.Width = 480;
+    o.Height = 400;
+    o.Plane = plane;
+    return o;
+  }
+
+  // The picture from either back end. The SVG must be well-formed XML and is rendered
+  // by rsvg-convert.
+  QImage Render(BackEnd backEnd, const Toolpath& path, const DrawOptions& options) {
+    if (backEnd == BackEnd::Qt) return PreviewImage(path, options);
+    Write("preview.svg", PreviewSvg(path, options));
+    EXPECT_EQ(testing::RunCommand({"xmllint", "--noout", Path("preview.svg")}, Path("xmllint.txt")), 0)
+        << Read("xmllint.txt");
+    EXPECT_EQ(testing::RunCommand({"rsvg-convert", "-o", Path("preview.png"), Path("preview.svg")}, Path("rsvg.txt")), 0)
+        << Read("rsvg.txt");
+    QImage image(QString::fromStdString(Path("preview.png")));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), options.Width);
+    return image.convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Where a point (mm) of the view lands in the fitted picture.
+  static DevicePoint At(const Toolpath& path, const DrawOptions& o, double u, double v) {
+    return ToDevice(FitView(path, o.Plane, DrawingArea(o)), u, v);
+  }
+};
+
+// Some pixel within `reach` of the point passes `test`.
+bool AnyNear(const QImage& image, DevicePoint p, int reach, const std::function<bool(QColor)>& test) {
+  for (int y = int(p.Y) - reach; y <= int(p.Y) + reach; ++y)
+    for (int x = int(p.X) - reach; x <= int(p.X) + reach; ++x)
+      if (image.valid(x, y) && test(image.pixelColor(x, y))) return true;
+  return false;
+}
+
+bool Inked(QColor c) { return c.red() < 200 || c.green() < 200 || c.blue() < 200; }
+bool Red(QColor c) { return c.red() > 170 && c.green() < 90 && c.blue() < 90; }
+bool Grey(QColor c) {
+  return c.red() < 215 && std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12;
+}
+bool Purple(QColor c) { return c.blue() > 110 && c.red() > 80 && c.green() < 110 && c.blue() > c.green() + 50; }
+bool Orange(QColor c) { return c.red() > 170 && c.green() > 60 && c.green() < 170 && c.blue() < 90; }
+
+TEST_F(PreviewTest, DrawsTheSquareAndTheCircleAndNothingAtTheCentre) {
+  const Toolpath path = SquareAndCircle();
+  const DrawOptions o = Options();
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const QImage image = Render(b, path, o);
+    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{30, 0}, {60, 30}, {30, 60}, {0, 30}, {45, 30},
+                                                                     {15, 30}, {30, 45}, {40.6, 40.6}})
+      EXPECT_TRUE(AnyNear(image, At(path, o, u, v), 1, Inked)) << u << ", " << v;
+    EXPECT_FALSE(AnyNear(image, At(path, o, 30, 30), 8, Inked));
+    EXPECT_FALSE(AnyNear(image, At(path, o, 30, 30), 200, Red));
+    // The rapid from the corner to the circle is dashed grey: some of it, not all of it.
+    int grey = 0, samples = 40;
+    for (int k = 4; k < samples - 4; ++k)
+      grey += AnyNear(image, At(path, o, 30.0 * k / samples, 15.0 * k / samples), 0, Grey) ? 1 : 0;
+    EXPECT_GT(grey, 5);
+    EXPECT_LT(grey, samples - 8);
+  }
+}
+
+// The segments are drawn over the program in their own colour: with the program hidden,
+// the circle's segments remain and the square (no segments) is gone.
+TEST_F(PreviewTest, SegmentsAloneShowOnlyTheArcs) {
+  const Toolpath path = SquareAndCircle();
+  DrawOptions o = Options();
+  o.ShowProgram = false;
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const QImage image = Render(b, path, o);
+    EXPECT_TRUE(AnyNear(image, At(path, o, 45, 30), 1, Orange));
+    EXPECT_TRUE(AnyNear(image, At(path, o, 15, 30), 1, Orange));
+    EXPECT_FALSE(AnyNear(image, At(path, o, 30, 0), 3, Inked));
+    EXPECT_FALSE(AnyNear(image, At(path, o, 60, 30), 3, Inked));
+  }
+}
+
+// The program's arcs are true arcs, turning the way they say: a half circle from the top
+// of its circle (30, 45) about (30, 30), in three segments, passes through the left or the
+// right end of the circle, where its segments (60 degrees each) stay 2 mm inside.
+TEST_F(PreviewTest, ArcsAreTrueArcsTurningTheirWay) {
+  struct Case {
+    double sweep;
+    double throughX, notThroughX;  // x of the circle's left or right end
+  };
+  const double start = kPi / 2;
+  for (const Case& c : {Case{kPi, 15, 45}, Case{-kPi, 45, 15}}) {
+    Toolpath path;
+    std::vector<double> ends;
+    for (int k = 1; k <= 3; ++k) {
+      const double a = start + c.sweep * k / 3;
+      ends.insert(ends.end(), {30 + 15 * std::cos(a), 30 + 15 * std::sin(a), 0.0});
+    }
+    Move m = Straight(MoveKind::Arc, 1, {30, 45, 0}, {30, 15, 0});
+    m.Clockwise = c.sweep < 0;
+    m.Centre = {30, 30, 0};
+    m.Radius = 15;
+    m.StartAngle = start;
+    m.SweepAngle = c.sweep;
+    m.SegmentEnds = ends.data();
+    m.SegmentCount = 3;
+    RecordMove(path, m);
+    DrawOptions o = Options();
+    o.ShowSegments = false;
+    const double eighth = start + c.sweep / 4;
+    for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+      SCOPED_TRACE(std::string(Name(b)) + (c.sweep > 0 ? " counter-clockwise" : " clockwise"));
+      const QImage image = Render(b, path, o);
+      EXPECT_TRUE(AnyNear(image, At(path, o, c.throughX, 30), 1, Inked));
+      EXPECT_TRUE(AnyNear(image, At(path, o, 30 + 15 * std::cos(eighth), 30 + 15 * std::sin(eighth)), 1, Inked));
+      EXPECT_FALSE(AnyNear(image, At(path, o, (c.throughX + 30) / 2, 30), 3, Inked));
+      EXPECT_FALSE(AnyNear(image, At(path, o, c.notThroughX, 30), 3, Inked));
+    }
+  }
+}
+
+// A run that failed on line 6: what came before is drawn, and where the tool stood when
+// line 6 failed is marked in red; a failing move that was reported is drawn in red.
+TEST_F(PreviewTest, MarksTheFailingLineInRed) {
+  const DrawOptions o = Options();
+  Toolpath failed = SquareAndCircle(5);
+  MarkError(failed, 6, "Invalid floating point operation");
+  Toolpath failedArc = SquareAndCircle(8);
+  MarkError(failedArc, 8, "Arc on line 8 needs more than 1000000 segments");
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const QImage image = Render(b, failed, o);
+    EXPECT_TRUE(AnyNear(image, At(failed, o, 0, 60), 12, Red));
+    EXPECT_TRUE(AnyNear(image, At(failed, o, 30, 60), 1, Inked));
+    EXPECT_FALSE(AnyNear(image, At(failed, o, 30, 0), 10, Red));
+
+    const QImage arc = Render(b, failedArc, o);
+    EXPECT_TRUE(AnyNear(arc, At(failedArc, o, 45, 30), 1, Red));
+    EXPECT_TRUE(AnyNear(arc, At(failedArc, o, 30, 45), 1, Red));
+    EXPECT_FALSE(AnyNear(arc, At(failedArc, o, 60, 30), 3, Red));
+  }
+}
+
+TEST_F(PreviewTest, MarksNotedArcsWithTheirLineNumber) {
+  Toolpath path = SquareAndCircle();
+  AddNotedLine(path, 8);
+  const DrawOptions o = Options();
+  EXPECT_NE(PreviewSvg(path, o).find(">8</text>"), std::string::npos);
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const QImage image = Render(b, path, o);
+    // The mark sits halfway along the arc, at the top of the circle.
+    EXPECT_TRUE(AnyNear(image, At(path, o, 30, 45), 12, Purple));
+    EXPECT_FALSE(AnyNear(image, At(path, o, 30, 15), 12, Purple));
+  }
+}
+
+// An arc in the view's plane is a true circle; seen edge-on it is a line.
+TEST_F(PreviewTest, ArcsOfOtherPlanesInTheirOwnView) {
+  Toolpath path;
+  path.Totals.Lines = 1;
+  RecordCircle(path, 1, ArcPlane::XZ, {30, 10, 30}, 15, 0.0, 24);
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const DrawOptions xz = Options(ViewPlane::XZ);
+    const QImage front = Render(b, path, xz);
+    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{45, 30}, {15, 30}, {30, 45}, {30, 15}})
+      EXPECT_TRUE(AnyNear(front, At(path, xz, u, v), 1, Inked)) << u << ", " << v;
+    EXPECT_FALSE(AnyNear(front, At(path, xz, 30, 30), 8, Inked));
+
+    const DrawOptions yz = Options(ViewPlane::YZ);
+    const QImage side = Render(b, path, yz);
+    EXPECT_TRUE(AnyNear(side, At(path, yz, 10, 30), 1, Inked));
+    EXPECT_TRUE(AnyNear(side, At(path, yz, 10, 44), 1, Inked));
+  }
+}
+
+TEST_F(PreviewTest, LegendHasTheCountsLimitsAndRunningTime) {
+  Toolpath path = SquareAndCircle();
+  path.Totals.MaxAngleText = "5<&>";
+  const std::string svg = PreviewSvg(path, Options());
+  EXPECT_NE(svg.find("Lines: 8   Arcs: 1   Segments: 36"), std::string::npos);
+  EXPECT_NE(svg.find("segment length 1.0 mm, angle 5&lt;&amp;&gt; degrees"), std::string::npos);
+  EXPECT_NE(svg.find("Running time: 0 Hours, 0 Minutes, 12.50 Seconds"), std::string::npos);
+  EXPECT_NE(svg.find("Extents: X 0.000 to 60.000  Y 0.000 to 60.000  Z 0.000 to 5.000 mm"), std::string::npos);
+  EXPECT_NE(svg.find(">20 mm</text>"), std::string::npos);  // the scale bar
+}
+
+// Texts from the program reach the SVG as well-formed XML, whatever their bytes.
+TEST_F(PreviewTest, ErrorTextsOfAnyBytesStayWellFormed) {
+  Toolpath path = SquareAndCircle(5);
+  MarkError(path, 6, std::string("bad \"<word>\" & \x01 \xff\xfe \xc3\xa9 \xed\xa0\x80 end"));
+  const std::string svg = PreviewSvg(path, Options());
+  Write("error.svg", svg);
+  EXPECT_EQ(testing::RunCommand({"xmllint", "--noout", Path("error.svg")}, Path("xmllint.txt")), 0) << Read("xmllint.txt");
+  EXPECT_NE(svg.find("bad &quot;&lt;word&gt;&quot; &amp; ? ?? \xc3\xa9 ??? end"), std::string::npos);
+}
+
+// Thinning by pixel: a circle of 200,000 segments and 100,000 short feeds take about as
+// much SVG as the picture has pixels along them, in a handful of path elements.
+TEST_F(PreviewTest, SvgOfAHugeToolpathStaysSmall) {
+  Toolpath path;
+  for (int k = 0; k < 100000; ++k) {
+    const double x = 0.001 * k;
+    RecordMove(path, Straight(MoveKind::Feed, k + 1, {x, 0, 0}, {x + 0.001, (k % 2) * 0.01, 0}));
+  }
+  RecordCircle(path, 100001, ArcPlane::XY, {50, 50, 0}, 40, 0.0, 200000);
+  const std::string svg = PreviewSvg(path, Options());
+  EXPECT_LT(svg.size(), 16000u) << svg.size();  // about 11 kB, half of it the picture
+  std::size_t paths = 0;
+  for (std::size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1)) ++paths;
+  EXPECT_LE(paths, 10u);
+}
+
+// Going over the same ground again draws nothing more: a square cut 20,000 times takes
+// the SVG of one.
+TEST_F(PreviewTest, RetracedMovesAddNothingToTheSvg) {
+  Toolpath once = SquareAndCircle();
+  Toolpath often = SquareAndCircle();
+  for (int k = 0; k < 20000; ++k)
+    for (const auto& [from, to] : std::vector<std::pair<MovePoint, MovePoint>>{
+             {{0, 0, 0}, {60, 0, 0}}, {{60, 0, 0}, {60, 60, 0}}, {{60, 60, 0}, {0, 60, 0}}, {{0, 60, 0}, {0, 0, 0}}})
+      RecordMove(often, Straight(MoveKind::Feed, 9 + k, from, to));
+  EXPECT_LT(PreviewSvg(often, Options()).size(), PreviewSvg(once, Options()).size() + 200);
+}
+
+// Hovering: the move under the pointer, the arc by its true path, nothing in the empty
+// middle of the circle, and the later of two moves drawn on one place.
+TEST_F(PreviewTest, FindsTheMoveUnderThePointer) {
+  Toolpath path = SquareAndCircle();
+  RecordMove(path, Straight(MoveKind::Feed, 9, {60, 0, 0}, {60, 20, 0}));
+  const DrawOptions o = Options();
+  const ViewTransform view = FitView(path, o.Plane, DrawingArea(o));
+  struct Case {
+    double u, v;
+    std::int64_t line;  // 0: none
+  };
+  for (const Case& c : {Case{30, 0.3, 3}, Case{59.7, 40, 4}, Case{60, 10, 9}, Case{40.6, 40.6, 8}, Case{30, 45.5, 8},
+                        Case{30, 30, 0}, Case{15, 7.5, 7}, Case{80, 80, 0}}) {
+    const auto at = MoveAt(path, o.Plane, view, ToDevice(view, c.u, c.v), 4.0);
+    EXPECT_EQ(at ? path.Moves[*at].SourceLine : 0, c.line) << c.u << ", " << c.v;
+  }
+}
+
+TEST(PreviewTexts, NotedLineNumbers) {
+  const std::vector<std::pair<std::string, std::int64_t>> cases = {
+      {"line 12: arc ends 0.0500 mm off its circle", 12},
+      {"line 1: XZ arcs", 1},
+      {"line x: no", -1},
+      {"line 12 no colon", -1},
+      {"14 more arcs end off their circles", -1},
+      {"line : empty", -1},
+  };
+  for (const auto& [text, line] : cases) EXPECT_EQ(NotedLineNumber(text).value_or(-1), line) << text;
+}
+
+TEST(PreviewTexts, SizesAndPlanes) {
+  EXPECT_EQ(ParsePreviewSize("1600x1200"), (std::pair{1600, 1200}));
+  EXPECT_EQ(ParsePreviewSize("16x16384"), (std::pair{16, 16384}));
+  for (const char* bad : {"1600", "1600x", "x1200", "1600X1200", "15x100", "100x16385", "-5x100", "10x10x10", "1600x1200 "})
+    EXPECT_FALSE(ParsePreviewSize(bad)) << bad;
+  EXPECT_EQ(ParseViewPlane("xz"), ViewPlane::XZ);
+  EXPECT_EQ(ParseViewPlane("yz"), ViewPlane::YZ);
+  EXPECT_EQ(ParseViewPlane("xy"), ViewPlane::XY);
+  EXPECT_FALSE(ParseViewPlane("XY"));
+}
+
+}  // namespace
+}  // namespace chordwright::preview
