@@ -224,7 +224,15 @@ void TScaleForm::FormDestroy() {
   settings.MaxSegmentLength = Edit3->text();
   settings.MaxAngle = Edit4->text();
   settings.Reading = SelectedReading();
-  Settings.Write(settings);
+  // A file the user made read-only is theirs: it stays as it is, and the one message says
+  // what was not kept.
+  if (Settings.Write(settings) == SettingsSaved::ReadOnly) {
+    Message note;
+    note.Icon = MessageIcon::Information;
+    note.Caption = QLatin1String(kApplicationTitle);
+    note.Text = SettingsNotSavedText(Settings.Place());
+    Seams.ShowMessage(nullptr, note);
+  }
 }
 
 }  // namespace chordwright::app

@@ -24,6 +24,11 @@ inline constexpr const char* kHelpText =
     "To operate, select 2 file names, max segment & degree values and press the\n"
     "'Convert' button.\n";
 
+// Shown once, at close, when changed settings could not be kept in a read-only Data.ini.
+inline QString SettingsNotSavedText(const QString& settingsFile) {
+  return QStringLiteral("The settings were not saved: %1 is read-only.").arg(settingsFile);
+}
+
 class TScaleForm : public QWidget {
   Q_OBJECT
 
@@ -40,7 +45,7 @@ class TScaleForm : public QWidget {
   void ConvertButtonClick();
   void HelpButtonClick();
   void CloseButtonClick();
-  void FormDestroy();  // throws SettingsError when Data.ini cannot be written anywhere
+  void FormDestroy();  // throws SettingsError when Data.ini cannot be written
 
   // The controls that a run disables and enables again, in that order.
   std::vector<QWidget*> LockedControls() const;

@@ -47,7 +47,7 @@ TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
 
 TEST_F(ReadingBox, ItsChoiceIsKeptInDataIni) {
   MakeForm()->ReadingBox->setCurrentIndex(1);  // the window closes at once
-  EXPECT_EQ(ReadFile(BesideExecutable()),
+  EXPECT_EQ(ReadFile(UserFile()),
             "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\n");
   EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Standard");
 

@@ -92,7 +92,7 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
 
 TEST_F(ScaleForm, FirstStartShowsTheDefaultsAndWritesThemAtClose) {
   MakeForm().reset();
-  EXPECT_EQ(ReadFile(BesideExecutable()),
+  EXPECT_EQ(ReadFile(UserFile()),
             "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Legacy\n");
   EXPECT_TRUE(Recorder.Messages.empty());
 }
@@ -205,7 +205,7 @@ TEST_F(ScaleForm, CloseClosesTheWindowAndDestroyingItSavesTheLimits) {
   form->CloseButton->click();
   EXPECT_FALSE(form->isVisible());
   form.reset();
-  EXPECT_EQ(ReadFile(BesideExecutable()),
+  EXPECT_EQ(ReadFile(UserFile()),
             "[Chordwright]\nMaxSegmentLength=0,25\nMaxAngle=10\nReading=Legacy\n");
 }
 
@@ -219,6 +219,29 @@ TEST_F(ScaleForm, ReportsSettingsThatCannotBeWrittenAnywhere) {
   EXPECT_EQ(report.Icon, MessageIcon::Critical);
   EXPECT_EQ(report.Caption, "Chordwright Program");
   EXPECT_EQ(report.Text, "Unable to write to " + UserFile() + ".");
+}
+
+// A Data.ini the user made read-only stays as it is; the window says once that the changed
+// settings were not kept, and nothing when there was nothing to keep.
+TEST_F(ScaleForm, LeavesAReadOnlyDataIniAloneAndSaysSoOnce) {
+  const QByteArray before = "[Chordwright]\nMaxSegmentLength=2\nMaxAngle=10\nReading=Legacy\n";
+  WriteFile(UserFile(), before);
+  ASSERT_TRUE(QFile::setPermissions(UserFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+  MakeForm().reset();  // nothing changed
+  EXPECT_TRUE(Recorder.Messages.empty());
+
+  {
+    const auto form = MakeForm();
+    EXPECT_EQ(form->Edit3->text(), "2");
+    form->Edit3->setText(QStringLiteral("0.5"));
+    form->Edit4->setText(QStringLiteral("5"));
+  }
+  EXPECT_EQ(ReadFile(UserFile()), before);
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorder.Messages[0].Icon, MessageIcon::Information);
+  EXPECT_EQ(Recorder.Messages[0].Caption, "Chordwright Program");
+  EXPECT_EQ(Recorder.Messages[0].Text, "The settings were not saved: " + UserFile() + " is read-only.");
 }
 
 }  // namespace
