@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 
+#include <cstdio>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/error_report.h"
 #include "app/scale_form.h"
 #include "app/seams.h"
@@ -12,14 +14,24 @@
 using namespace chordwright::app;
 
 int main(int argc, char* argv[]) {
+  // Before Qt starts, which needs a display.
+  if (const std::optional<int> status = AnswerWithoutWindow(argc, argv, stdout)) return *status;
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QLatin1String(kApplicationTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("chordwright"));
+  const WindowCommandLine commandLine = ReadCommandLine(QCoreApplication::arguments().mid(1));
+  if (!commandLine.Problem.empty()) {
+    std::fprintf(stderr, "chordwright: %s\nTry 'chordwright --help' for more information.\n",
+                 commandLine.Problem.c_str());
+    return 2;
+  }
   const WindowSeams seams = DesktopSeams();
   try {
     auto ScaleForm = std::make_unique<TScaleForm>(
         seams, SettingsFile::ForExecutable(QApplication::applicationDirPath(),
                                            QProcessEnvironment::systemEnvironment()));
+    if (!commandLine.InputFile.isEmpty()) ScaleForm->UseInputFile(commandLine.InputFile);
     ScaleForm->CentreOnScreen();
     ScaleForm->show();
     const int status = QApplication::exec();

@@ -64,10 +64,15 @@ std::string HeaderLines(const RunSettings& run, std::string_view attribution) {
   return header;
 }
 
-// Progress goes to the front end, which shows it (FrontEnd::ShowProgress).
+// Progress goes to the front end, which shows it (FrontEnd::ShowProgress) and may then ask
+// to stop. The error is thrown between two lines, so no line is left half converted, and
+// it ends the run as any other error would: the scratch file is removed, nothing is saved.
 struct FrontEndProgress : ProgressSink {
   explicit FrontEndProgress(FrontEnd& frontEnd) : frontEnd(frontEnd) {}
-  void Progress(std::int64_t j, std::int64_t m) override { frontEnd.ShowProgress(j, m); }
+  void Progress(std::int64_t j, std::int64_t m) override {
+    frontEnd.ShowProgress(j, m);
+    if (frontEnd.StopRequested()) throw ConversionError("Conversion stopped");
+  }
   FrontEnd& frontEnd;
 };
 

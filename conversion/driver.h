@@ -32,6 +32,10 @@ struct FrontEnd {
   // One line of notes on the program (ConvertedProgram::Diagnostics), after the outcome of
   // the run is shown, also when it failed. A front end may leave them out.
   virtual void ShowDiagnostic(std::string_view /*line*/) {}
+  // Asked right after each progress report (every 1000th line): true ends the run with
+  // the error "Conversion stopped", which, like any error, saves nothing. A window uses it
+  // to let the user stop a long run.
+  virtual bool StopRequested() { return false; }
 };
 
 // "Line j of m"

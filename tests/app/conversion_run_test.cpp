@@ -1,4 +1,4 @@
-// Convert: the checks' message boxes, the status label through a run, the nine controls
+// Convert: the checks' message boxes, the status label through a run, the input controls
 // locked while it runs, the error report, and the output file opened after unknown codes.
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,7 +33,6 @@ class StatusPaints : public QObject {
     if (event->type() == QEvent::Paint) {
       const Paint paint{Form.Label3->text().toStdString(), AllDisabled(Form.LockedControls())};
       if (Paints.empty() || !(Paints.back() == paint)) Paints.push_back(paint);
-      if (PostedEventHandled) EventHandledDuringRun = true;
     }
     return false;
   }
@@ -41,7 +40,6 @@ class StatusPaints : public QObject {
   TScaleForm& Form;
   std::vector<Paint> Paints;
   bool PostedEventHandled = false;
-  bool EventHandledDuringRun = false;
 };
 
 class ConvertButton : public WindowTest {
@@ -115,7 +113,11 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   ShowExposed(*Form);
   WriteFile(Input, "G1 X10 F100\n" + QByteArray("G1 Y5\n").repeated(1000));
   StatusPaints status(*Form);
-  QTimer::singleShot(0, Form.get(), [&] { status.PostedEventHandled = true; });
+  bool lockedWhenHandled = false;
+  QTimer::singleShot(0, Form.get(), [&] {
+    status.PostedEventHandled = true;
+    lockedWhenHandled = AllDisabled(Form->LockedControls());
+  });
 
   Convert(Input, Output);
 
@@ -129,8 +131,10 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   for (const Paint& paint : status.Paints)
     if (!paint.Text.empty()) painted.push_back(paint);
   EXPECT_EQ(painted, expected);
-  EXPECT_FALSE(status.EventHandledDuringRun);
-  EXPECT_FALSE(status.PostedEventHandled);  // nothing was processed during the run
+  // Events are processed during the run, so that Close can stop it, but only with the
+  // input controls locked.
+  EXPECT_TRUE(status.PostedEventHandled);
+  EXPECT_TRUE(lockedWhenHandled);
   EXPECT_EQ(Form->Label3->text(), "Finished");
   EXPECT_TRUE(AllEnabled(Form->LockedControls()));
   EXPECT_TRUE(Recorder.Messages.empty());
@@ -139,8 +143,6 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   const QList<QByteArray> lines = ReadFile(Output).split('\n');
   ASSERT_GT(lines.size(), 2);
   EXPECT_EQ(lines[1], "(Test Shop)\r");
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(status.PostedEventHandled);
 }
 
 TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {

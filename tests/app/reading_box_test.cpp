@@ -42,12 +42,12 @@ TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
   while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
   EXPECT_EQ(next, form->ReadingBox);
   EXPECT_EQ(form->LockedControls().back(), form->ReadingBox);
-  EXPECT_EQ(form->LockedControls().size(), 10u);
+  EXPECT_EQ(form->LockedControls().size(), 9u);  // all but Close, which stops a run
 }
 
 TEST_F(ReadingBox, ItsChoiceIsKeptInDataIni) {
   MakeForm()->ReadingBox->setCurrentIndex(1);  // the window closes at once
-  EXPECT_EQ(ReadFile(BesideExecutable()),
+  EXPECT_EQ(ReadFile(UserFile()),
             "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\n");
   EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Standard");
 
