@@ -129,11 +129,24 @@ TEST(Arcs, FullCircleHasFiftyTwoSegmentsAndLeavesNoTimeWhenZeroSized) {
   EXPECT_EQ(TimeLine(xz), "(Total Running Time minimum = 0.60 Seconds. )");  // only G1 X11 from X10
 }
 
-TEST(Arcs, NegativeLimits) {
-  EXPECT_EQ(LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0", "-1", "-1"), "(G3 Gives zero arc size)");
-  // One negative limit: the other alone sets the count (16 for the length).
-  const std::string e = LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0", "1", "-7");
-  EXPECT_EQ(std::count(e.begin(), e.end(), 'G'), 16);
+// The engine takes no limit that is not a positive number, whoever calls it.
+TEST(Arcs, LimitsThatAreNotPositiveEndTheRunBeforeIt) {
+  const struct {
+    const char *length, *angle, *error;
+  } cases[] = {
+      {"-1", "-1", kMaxSegmentLengthRefusal},
+      {"1", "-7", kMaxAngleRefusal},
+      {"0", "10", kMaxSegmentLengthRefusal},
+      {"1", "0", kMaxAngleRefusal},
+      {"-1e-300", "-1", kMaxSegmentLengthRefusal},
+      {"", "10", kMaxSegmentLengthRefusal},
+      {"1", "", kMaxAngleRefusal},
+  };
+  for (const auto& c : cases) {
+    const testing::Conversion r = Convert("G0 X10 Y0\nG3 X0 Y10 I0 J0", c.length, c.angle);
+    EXPECT_EQ(r.Error, c.error) << c.length << " " << c.angle;
+    EXPECT_TRUE(r.Entries.empty());
+  }
 }
 
 TEST(Arcs, ErrorsEndTheRun) {
@@ -148,19 +161,17 @@ TEST(Arcs, ErrorsEndTheRun) {
       {"G0 X0\nG1 X10 F0", "1", "Floating point division by zero"},
       {"F0\nG0 X0\nG1 X0", "1", "Invalid floating point operation"},
       {"F0\nG1 X0", "1", "Floating point division by zero"},  // the first move divides too
-      {"G0 X10 Y0\nG3 X0 Y10 I0 J0", "0", "Floating point division by zero"},
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0 F0", "1", "Floating point division by zero"},
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0", "0.000001", "Arc on line 2 needs more than 1000000 segments"},
       // Half a circle of radius 10 in exactly 1,000,000 segments, and in 1,000,001.
       {"G0 X10 Y0\nG3 X-10 Y0 I0 J0", "0.00003141593", ""},
       {"G0 X10 Y0\nG3 X-10 Y0 I0 J0", "0.00003141592", "Arc on line 2 needs more than 1000000 segments"},
-      // Both divisions come before the bound.
-      {"G2 I1", "0.000001", "Floating point division by zero", "0"},
+      // Both divisions come before the bound: the angle's overflows (2 pi over 1e-308
+      // degrees in radians) although the length's count is already past it.
+      {"G2 I1", "0.000001", "Floating point overflow", "1e-308"},
       {"G20\nG0 X1" + std::string(307, '0'), "1", "Floating point overflow"},
   };
   for (const auto& c : cases) EXPECT_EQ(Convert(c.program, c.length, c.angle).Error, c.error) << c.program;
-  // A ceiling below the 32-bit range is a zero-size arc.
-  EXPECT_EQ(LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0", "-1e-300", "-1"), "(G3 Gives zero arc size)");
 }
 
 TEST(RunningTime, Lines) {
