@@ -246,24 +246,13 @@ std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& lin
   return TruncToInt32(ceiling);
 }
 
-// How many segments the deviation limit asks for. A chord of angle t on radius r lies at
-// most r(1 - cos(t/2)) from its arc, so equal steps of at most 2 acos(1 - q), q = the limit
-// over r, keep every segment within the limit. None when the limit is off or the radius is
-// 0; one when q >= 2 (no chord of the circle strays further than its diameter).
-double DeviationCeiling(const Arc& arc, const RunSettings& run) {
-  if (run.MaxDeviation == 0.0 || arc.Radius == 0.0) return 0.0;
-  const double q = Div(run.MaxDeviation, arc.Radius);
-  if (q >= 2.0) return 1.0;
-  return std::ceil(Div(std::fabs(arc.SweepAngle), Mul(2.0, std::acos(Sub(1.0, q)))));
-}
-
 // The arc's number of segments: the largest of the limits' counts. Every division comes
 // first (length, angle, then deviation), so that an arithmetic fault of any ends the run
 // before the bound is looked at.
 std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& line) {
   const double lengthCeiling = SegmentCeiling(arc.ArcLength, run.MaxSegmentLength);
   const double angleCeiling = SegmentCeiling(arc.SweepAngle, run.MaxSegmentAngle);
-  const double deviationCeiling = DeviationCeiling(arc, run);
+  const double deviationCeiling = DeviationCeiling(arc.SweepAngle, arc.Radius, run.MaxDeviation);
   const std::int32_t lengthSegments = SegmentsFor(lengthCeiling, run, line);
   const std::int32_t angleSegments = SegmentsFor(angleCeiling, run, line);
   const std::int32_t deviationSegments = SegmentsFor(deviationCeiling, run, line);
@@ -393,6 +382,15 @@ void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& 
 }
 
 }  // namespace
+
+// A chord of angle t on radius r lies at most r(1 - cos(t/2)) from its arc, so equal steps of
+// at most 2 acos(1 - q), q = the limit over r, keep every segment within the limit.
+double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
+  if (maxDeviation == 0.0 || radius == 0.0) return 0.0;
+  const double q = Div(maxDeviation, radius);
+  if (q >= 2.0) return 1.0;  // no chord of the circle strays further than its diameter
+  return std::ceil(Div(std::fabs(sweepAngle), Mul(2.0, std::acos(Sub(1.0, q)))));
+}
 
 // G2 (clockwise) and G3 (counter-clockwise); every value other than exactly 3 that
 // truncates to 2 or 3 turns clockwise (XZ arcs seen from +Y the other way).
