@@ -34,6 +34,8 @@ std::string Usage() {
   usage += kDefaultMaxAngleText;
   usage +=
       ")\n"
+      "  --max-deviation TEXT       largest distance between a segment and its arc, in mm\n"
+      "                             (default: no such limit)\n"
       "  --attribution TEXT         text of the second header line\n"
       "                             (default \"";
   usage += kDefaultAttribution;
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
       if (!value(request.Settings.MaxSegmentLengthText)) return UsageError("--max-segment-length needs a value");
     } else if (arg == "--max-angle") {
       if (!value(request.Settings.MaxAngleText)) return UsageError("--max-angle needs a value");
+    } else if (arg == "--max-deviation") {
+      if (!value(request.Settings.MaxDeviationText)) return UsageError("--max-deviation needs a value");
     } else if (arg == "--attribution") {
       if (!value(request.Settings.Attribution)) return UsageError("--attribution needs a value");
     } else if (arg == "--reading") {
@@ -114,6 +118,10 @@ int main(int argc, char** argv) {
   if (files.size() != 2) return UsageError("expected an input and an output file name");
   request.InputPath = files[0];
   request.OutputPath = files[1];
+  if (const auto problem = chordwright::LimitTextProblem(request.Settings)) {
+    std::fprintf(stderr, "chordwright-convert: %s\n", problem->c_str());
+    return 2;
+  }
 
   chordwright::TerminalFrontEnd frontEnd(stderr, quiet, ::isatty(STDERR_FILENO) != 0);
   switch (chordwright::RunConversion(frontEnd, request)) {

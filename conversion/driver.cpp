@@ -30,6 +30,7 @@ std::optional<std::string> FailedCheck(const ConversionRequest& request) {
     return "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.";
   if (s.MaxAngleText.empty())
     return "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted.";
+  if (std::optional<std::string> problem = LimitTextProblem(s)) return problem;
   if (!FileExists(request.InputPath)) return "The input file does not exist.\n\nPlease check";
   if (FileExists(request.OutputPath))
     return "An existing converted file will get overwritten.\n\nPlease delete file or change converted file name";
@@ -60,6 +61,12 @@ std::string HeaderLines(const RunSettings& run, std::string_view attribution) {
   AppendFixedText(angle, MaxAngleDegrees(run), 4);
   angle += "degrees)";
   AppendLine(header, angle);
+  if (run.MaxDeviation > 0.0) {
+    std::string deviation = "(Max deviation from the arc = ";
+    AppendFixedText(deviation, run.MaxDeviation, 4);
+    deviation += "mm)";
+    AppendLine(header, deviation);
+  }
   AppendLine(header, "(Note: All dimensions are converted to mm)");
   return header;
 }

@@ -66,7 +66,7 @@ struct ProgressSink {
 };
 
 struct ConvertedProgram {
-  std::string Header;  // the five header lines and the running-time line, each with CR LF
+  std::string Header;  // the five header lines (six with a deviation limit) and the running-time line, each with CR LF
   std::string Body;    // one entry per source line, each ended with CR LF
   bool UnknownCodeSeen = false;
   std::vector<std::string> Diagnostics;  // notes on the program for the user (never output)

@@ -1,6 +1,7 @@
 // G2 and G3: arcs turned into straight G1 segments. One handler in steps: the arc's words;
 // its centre, radius, angles and sweep; the number of segments within both limits; the
 // segments, one G1 line each. What the reading decides is one record, chosen once per arc.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -245,15 +246,17 @@ std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& lin
   return TruncToInt32(ceiling);
 }
 
-// The arc's number of segments: the larger of the two limits' counts. Both divisions come
-// first (length, then angle), so that an arithmetic fault of either ends the run before
-// the bound is looked at.
+// The arc's number of segments: the largest of the limits' counts. Every division comes
+// first (length, angle, then deviation), so that an arithmetic fault of any ends the run
+// before the bound is looked at.
 std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& line) {
   const double lengthCeiling = SegmentCeiling(arc.ArcLength, run.MaxSegmentLength);
   const double angleCeiling = SegmentCeiling(arc.SweepAngle, run.MaxSegmentAngle);
+  const double deviationCeiling = DeviationCeiling(arc.SweepAngle, arc.Radius, run.MaxDeviation);
   const std::int32_t lengthSegments = SegmentsFor(lengthCeiling, run, line);
   const std::int32_t angleSegments = SegmentsFor(angleCeiling, run, line);
-  return angleSegments > lengthSegments ? angleSegments : lengthSegments;
+  const std::int32_t deviationSegments = SegmentsFor(deviationCeiling, run, line);
+  return std::max({lengthSegments, angleSegments, deviationSegments});
 }
 
 // What every segment line of an arc shares: the steps, and the axes each line writes (the
@@ -379,6 +382,15 @@ void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& 
 }
 
 }  // namespace
+
+// A chord of angle t on radius r lies at most r(1 - cos(t/2)) from its arc, so equal steps of
+// at most 2 acos(1 - q), q = the limit over r, keep every segment within the limit.
+double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
+  if (maxDeviation == 0.0 || radius == 0.0) return 0.0;
+  const double q = Div(maxDeviation, radius);
+  if (q >= 2.0) return 1.0;  // no chord of the circle strays further than its diameter
+  return std::ceil(Div(std::fabs(sweepAngle), Mul(2.0, std::acos(Sub(1.0, q)))));
+}
 
 // G2 (clockwise) and G3 (counter-clockwise); every value other than exactly 3 that
 // truncates to 2 or 3 turns clockwise (XZ arcs seen from +Y the other way).

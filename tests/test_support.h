@@ -11,7 +11,7 @@
 namespace chordwright::testing {
 
 struct Conversion {
-  std::string Header;                // six lines, CR LF each
+  std::string Header;                // six lines (seven with a deviation limit), CR LF each
   std::vector<std::string> Entries;  // one per source line, without its CR LF
   bool UnknownCodeSeen = false;
   std::string Error;                 // the error text when the run failed
@@ -33,8 +33,9 @@ inline std::vector<std::string> EntriesOf(const std::string& body, const std::ve
 // Converts a program given as lines separated by "\n".
 inline Conversion Convert(std::string_view program, std::string length = "1", std::string angle = "10",
                           ReadingMode reading = ReadingMode::Legacy,
-                          ArcCentreStart centres = ArcCentreStart::FromReading) {
+                          ArcCentreStart centres = ArcCentreStart::FromReading, std::string deviation = "") {
   ConversionSettings settings;
+  settings.MaxDeviationText = std::move(deviation);
   settings.MaxSegmentLengthText = std::move(length);
   settings.MaxAngleText = std::move(angle);
   settings.Reading = reading;

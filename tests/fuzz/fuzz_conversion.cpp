@@ -130,6 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.Attribution = std::string(options.substr(1));
   }
   settings.SegmentBound = kSegmentBound;
+  // The front ends refuse a limit that is not a positive number before any run.
+  if (!IsPositiveNumberText(settings.MaxSegmentLengthText) || !IsPositiveNumberText(settings.MaxAngleText)) return 0;
 
   const std::vector<std::string_view> lines = SplitLines(rest);
   const auto lineCount = static_cast<std::int64_t>(lines.size());

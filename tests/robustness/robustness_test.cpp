@@ -234,7 +234,6 @@ std::vector<BadInput> BadInputs() {
        .err = "Floating point overflow\nat line 3: " + longMove + "\n"});
 
   // Limit texts, with a full circle to cut.
-  const std::string divisionByZero = "Floating point division by zero\n" + kArcLine;
   const std::string tooManySegments = "Arc on line 2 needs more than 1000000 segments\n" + kArcLine;
   auto limits = [&](std::string name, std::string length, std::string angle) {
     BadInput c{.name = std::move(name), .program = Text(kArcProgram), .length = std::move(length), .angle = std::move(angle)};
@@ -250,24 +249,27 @@ std::vector<BadInput> BadInputs() {
     c.shownAngle = std::move(angle);
     return c;
   };
-  add(failing(limits("LengthZero", "0", "10"), divisionByZero));
-  add(failing(limits("AngleZero", "1", "0"), divisionByZero));
-  add(shown(limits("LengthMinusOne", "-1", "10"), "-1.0000", "10.0000"));
-  {
-    BadInput c = shown(limits("BothMinusOne", "-1", "-1"), "-1.0000", "-1.0000");
-    c.exit = 3;
-    c.err = kUnknownCodes;
-    add(c);
-  }
+  auto refused = [&](BadInput c, const char* message) {
+    c.exit = 2;
+    c.err = std::string("chordwright-convert: ") + message + "\n";
+    return c;
+  };
+  // Limits must read whole as numbers greater than 0; anything else is refused before the run.
+  add(refused(limits("LengthZero", "0", "10"), kMaxSegmentLengthRefusal));
+  add(refused(limits("AngleZero", "1", "0"), kMaxAngleRefusal));
+  add(refused(limits("LengthMinusOne", "-1", "10"), kMaxSegmentLengthRefusal));
+  add(refused(limits("BothMinusOne", "-1", "-1"), kMaxSegmentLengthRefusal));
+  add(refused(limits("LengthComma", "0,5", "10"), kMaxSegmentLengthRefusal));
   add(failing(limits("LengthTiny", "1e-300", "10"), tooManySegments));
   add(failing(limits("AngleTiny", "1", "1e-300"), tooManySegments));
   add(shown(limits("LengthHuge", "1e300", "10"), "1E300", "10.0000"));
   add(shown(limits("AngleHuge", "1", "1e300"), "1.0000", "1E300"));
   add(failing(limits("AngleTooLargeInRadians", "1", "1e308"), "Floating point overflow\n"));
-  add(shown(limits("BeyondDouble", "1e400", "1e400"), "0.1000", "1.0000"));
-  add(failing(limits("BelowDouble", "1e-400", "10"), divisionByZero));
-  add(shown(limits("NanAndInf", "nan", "inf"), "0.1000", "1.0000"));
-  add(shown(limits("Letters", "abc", "xyz"), "0.1000", "1.0000"));
+  add(refused(limits("BeyondDouble", "1e400", "1e400"), kMaxSegmentLengthRefusal));
+  add(refused(limits("BelowDouble", "1e-400", "10"), kMaxSegmentLengthRefusal));
+  add(refused(limits("NanAndInf", "nan", "inf"), kMaxSegmentLengthRefusal));
+  add(refused(limits("AngleInf", "1", "inf"), kMaxAngleRefusal));
+  add(refused(limits("Letters", "abc", "xyz"), kMaxSegmentLengthRefusal));
   add(failing(limits("LengthEmpty", "", "10"),
               "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.\nConversion Aborted\n"));
   add(failing(limits("AngleEmpty", "1", ""),
@@ -293,8 +295,8 @@ TEST_P(BadInputTest, EndsAsTheRulesSay) {
   }
 
   Snapshot after = TakeSnapshot(files);
-  if (c.exit == 1) {
-    EXPECT_TRUE(after == before) << "a failed run left the folder changed";
+  if (c.exit == 1 || c.exit == 2) {
+    EXPECT_TRUE(after == before) << "a failed or refused run left the folder changed";
     return;
   }
   ASSERT_TRUE(after.contains("out.nc"));
@@ -403,6 +405,34 @@ TEST_P(FileFaultTest, NothingLostNothingLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileFaultTest, ::testing::ValuesIn(FileFaults()),
                          [](const ::testing::TestParamInfo<FileFault>& info) { return info.param.name; });
+
+// Every limit refuses a text that is not a positive number before the run: the message,
+// exit status 2, nothing written. An empty length or angle keeps its own check, which comes
+// first; an empty deviation is no limit at all.
+TEST_F(Robustness, LimitTextsThatAreNotPositiveNumbers) {
+  WriteBytes(File("in.nc"), kArcProgram);
+  const struct {
+    const char* option;
+    const char* message;
+  } limits[] = {{"--max-segment-length", kMaxSegmentLengthRefusal},
+                {"--max-angle", kMaxAngleRefusal},
+                {"--max-deviation", kMaxDeviationRefusal}};
+  for (const auto& limit : limits) {
+    for (const char* text : {"0,5", "abc", "0", "-1", "nan", "inf", " 1", "1e400", "0.5mm"}) {
+      const RunResult run = Convert({limit.option, text, File("in.nc"), File("out.nc")});
+      EXPECT_EQ(run.exitCode, 2) << limit.option << " " << text;
+      EXPECT_EQ(run.err, std::string("chordwright-convert: ") + limit.message + "\n") << limit.option << " " << text;
+      EXPECT_FALSE(fs::exists(File("out.nc"))) << limit.option << " " << text;
+    }
+  }
+  const RunResult emptyFirst = Convert({"--max-segment-length", "", "--max-angle", "abc", File("in.nc"), File("out.nc")});
+  EXPECT_EQ(emptyFirst.exitCode, 1);
+  EXPECT_EQ(emptyFirst.err,
+            "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.\nConversion Aborted\n");
+  const RunResult emptyDeviation = Convert({"--max-deviation", "", File("in.nc"), File("out.nc")});
+  EXPECT_EQ(emptyDeviation.exitCode, 0);
+  EXPECT_EQ(emptyDeviation.err, kFinished);
+}
 
 // Regression: the temporary file was named "." + name + ".XXXXXX" in full, so an output
 // name of more than 247 bytes (up to 255 are allowed) could never be saved.
