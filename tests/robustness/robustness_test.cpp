@@ -428,7 +428,7 @@ struct ShrinkingInputFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view) override {}
-  void ShowError(std::string_view, const std::optional<ErrorPlace>&) override {}
+  void ShowError(std::string_view, const std::optional<ErrorPlace>&, ErrorCause) override {}
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}
   fs::path input;
@@ -465,7 +465,7 @@ struct InterloperFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override {
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, ErrorCause) override {
     errors.emplace_back(text);
     placed = placed || place.has_value();
   }
