@@ -20,8 +20,8 @@ QString WindowRemedy(ErrorCause cause) {
 
 // The report is the error text, as users have always seen it, and the remedy for its cause
 // when there is one: the place reaches the report, but the window does not show it yet.
-Message ErrorReport(std::string_view text,
-                    [[maybe_unused]] const std::optional<ErrorPlace>& place, ErrorCause cause) {
+Message ErrorReport(std::string_view text, [[maybe_unused]] const std::optional<ErrorPlace>& place,
+                    ErrorCause cause) {
   QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (!shown.isEmpty() && !shown.endsWith(QLatin1Char('.'))) shown += QLatin1Char('.');
   QString caption = QGuiApplication::applicationDisplayName();

@@ -15,7 +15,7 @@ inline constexpr std::int64_t kMostOffCircleLines = 20;
 // What a run has noted so far.
 struct ArcNotes {
   std::vector<std::string> Lines;
-  std::int64_t OffCircleArcs = 0;   // every arc whose end lies off its circle
+  std::int64_t OffCircleArcs = 0;  // every arc whose end lies off its circle
   bool LegacyXzNoted = false;
 };
 

@@ -138,8 +138,7 @@ Reading ReadFiltered(std::string_view text, double& value) {
   std::string kept;
   for (char c : text)
     if (IsKept(c)) kept.push_back(c);
-  return !kept.empty() ? ReadNumber(kept.data(), kept.data() + kept.size(), value)
-                       : Reading::kNotANumber;
+  return !kept.empty() ? ReadNumber(kept.data(), kept.data() + kept.size(), value) : Reading::kNotANumber;
 }
 
 // ---------------------------------------------------------------------------------

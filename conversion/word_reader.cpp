@@ -169,8 +169,8 @@ bool NextWord(Line& line) {
   // A number too large for a double ends the run in a word of the program; a word that
   // starts with anything but a letter is dropped anyway, and its value never looked at.
   const char letter = line.WordLetter;
-  line.WordValue = letter >= 'A' && letter <= 'Z' ? NumberOrDefaultChecked(line.WordText, 0.0)
-                                                  : NumberOrDefault(line.WordText, 0.0);
+  line.WordValue =
+      letter >= 'A' && letter <= 'Z' ? NumberOrDefaultChecked(line.WordText, 0.0) : NumberOrDefault(line.WordText, 0.0);
   return true;
 }
 

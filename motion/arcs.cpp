@@ -368,11 +368,11 @@ double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, co
 }
 
 [[noreturn]] void ThrowMisreadArc(const Line& line, double distance, bool fitsIncrementalCentres) {
-  throw ConversionError("Arc on line " + std::to_string(line.SourceLine) + " ends " + FixedText(distance, 4) +
-                            " mm off its circle, but fits it with " +
-                            (fitsIncrementalCentres ? "incremental" : "absolute") + " arc centres",
-                        fitsIncrementalCentres ? ErrorCause::ArcFitsIncrementalCentres
-                                               : ErrorCause::ArcFitsAbsoluteCentres);
+  throw ConversionError(
+      "Arc on line " + std::to_string(line.SourceLine) + " ends " + FixedText(distance, 4) +
+          " mm off its circle, but fits it with " + (fitsIncrementalCentres ? "incremental" : "absolute") +
+          " arc centres",
+      fitsIncrementalCentres ? ErrorCause::ArcFitsIncrementalCentres : ErrorCause::ArcFitsAbsoluteCentres);
 }
 
 // An end off its circle is noted for the user. When the centre words (I, J, K) read in the
