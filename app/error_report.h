@@ -13,10 +13,17 @@ namespace chordwright::app {
 
 inline constexpr const char* kApplicationTitle = "Chordwright Program";
 
-// The report for `text`; `place`, when known, says which source line the run was on.
-Message ErrorReport(std::string_view text, const std::optional<ErrorPlace>& place = std::nullopt);
+// What the user can do about an error's cause, in the window's words (its Details); empty
+// when there is nothing to add.
+QString WindowRemedy(ErrorCause cause);
+
+// The report for `text`; `place`, when known, says which source line the run was on, and
+// `cause` what the user can do about it.
+Message ErrorReport(std::string_view text, const std::optional<ErrorPlace>& place = std::nullopt,
+                    ErrorCause cause = ErrorCause::None);
 
 void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view text,
-                     const std::optional<ErrorPlace>& place = std::nullopt);
+                     const std::optional<ErrorPlace>& place = std::nullopt,
+                     ErrorCause cause = ErrorCause::None);
 
 }  // namespace chordwright::app

@@ -71,8 +71,9 @@ void QtFrontEnd::ShowWarning(std::string_view text) {
                                      FromUtf8(text), QString()});
 }
 
-void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place) {
-  ShowErrorReport(Seams, &Window, text, place);
+void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
+                           ErrorCause cause) {
+  ShowErrorReport(Seams, &Window, text, place, cause);
 }
 
 void QtFrontEnd::SetControlsEnabled(bool enabled) {

@@ -50,9 +50,22 @@ void TerminalFrontEnd::ShowDiagnostic(std::string_view line) {
   PrintLine(line);
 }
 
-void TerminalFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place) {
+std::string_view CommandLineRemedy(ErrorCause cause) {
+  switch (cause) {
+    case ErrorCause::ArcFitsIncrementalCentres:
+      return "use --reading standard, or --arc-centres incremental";
+    case ErrorCause::ArcFitsAbsoluteCentres:
+      return "use --arc-centres absolute";
+    case ErrorCause::None:
+      break;
+  }
+  return {};
+}
+
+void TerminalFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place, ErrorCause cause) {
   EndProgressLine();
   PrintLine(text);
+  if (const std::string_view remedy = CommandLineRemedy(cause); !remedy.empty()) PrintLine(remedy);
   if (place) {
     std::string where = "at line " + std::to_string(place->LineNumber) + ": ";
     where += place->SourceText;

@@ -7,6 +7,10 @@
 
 namespace chordwright {
 
+// What the user can do about an error's cause, in the command line's words; empty when
+// there is nothing to add.
+std::string_view CommandLineRemedy(ErrorCause cause);
+
 struct TerminalFrontEnd : FrontEnd {
   TerminalFrontEnd(std::FILE* out, bool quiet, bool interactive) : out(out), quiet(quiet), interactive(interactive) {}
 
@@ -14,7 +18,8 @@ struct TerminalFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override;
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override;
+  // The error, the remedy for its cause on the next line, then where it arose.
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, ErrorCause cause) override;
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}  // the command line never opens a file
   void ShowDiagnostic(std::string_view line) override;  // shown also when quiet

@@ -30,7 +30,7 @@ struct ConversionState {
 
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int32_t ToolNumber = 0;   // T
-  bool UnknownCodeSeen = false;  // zero-size arcs, unknown G and M codes
+  bool UnknownCodeSeen = false;  // zero-size arcs, unknown G and M codes, unknown letters
   bool FirstMove = true;         // cleared by the first straight move or arc
 
   // The motion code that a line of bare axis words continues (G0, G1, G2 or G3 as read).

@@ -101,7 +101,8 @@ void DispatchWord(Line& line, ConversionState& state) {
       TWord(line, state);
       return;
     default:
-      return;  // any other letter: the word is dropped without a trace
+      if (line.WordLetter >= 'A' && line.WordLetter <= 'Z') UnknownLetter(line, state);
+      return;  // a word that starts with any other character is dropped without a trace
   }
 }
 

@@ -80,5 +80,8 @@ void FWord(Line& line, ConversionState& state);
 void MWord(Line& line, ConversionState& state);
 void PWord(Line& line, ConversionState& state);
 void TWord(Line& line, ConversionState& state);
+// Any other letter: E, H, L, Q, U, V, W; X, Y, Z, A, B, C while no motion code is in force;
+// I, J, K outside an arc mode.
+void UnknownLetter(Line& line, ConversionState& state);
 
 }  // namespace chordwright

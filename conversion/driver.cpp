@@ -118,6 +118,7 @@ struct RunEnd {
   RunOutcome Outcome = RunOutcome::Failed;
   std::string ErrorText;
   std::optional<ErrorPlace> Place;
+  ErrorCause Cause = ErrorCause::None;
   std::vector<std::string> Diagnostics;
 };
 
@@ -157,6 +158,7 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request) {
   } catch (const ConversionError& e) {
     end.ErrorText = e.what();
     end.Place = e.Place;
+    end.Cause = e.Cause;
     end.Diagnostics.insert(end.Diagnostics.end(), e.Diagnostics.begin(), e.Diagnostics.end());
   } catch (const std::bad_alloc&) {
     end.ErrorText = kOutOfMemoryText;
@@ -283,7 +285,7 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
     throw;
   }
   SetControlsUnlocked(frontEnd);
-  if (end.Outcome == RunOutcome::Failed) frontEnd.ShowError(end.ErrorText, end.Place);
+  if (end.Outcome == RunOutcome::Failed) frontEnd.ShowError(end.ErrorText, end.Place, end.Cause);
   for (const std::string& note : end.Diagnostics) frontEnd.ShowDiagnostic(note);
   return end.Outcome;
 }

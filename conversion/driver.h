@@ -21,7 +21,9 @@ struct FrontEnd {
   virtual void RepaintStatus() = 0;                      // repaint the status label only
   virtual void RepaintWindow() = 0;                      // repaint the whole window
   virtual void ShowWarning(std::string_view text) = 0;   // modal: caption "Warning", stop icon
-  virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) = 0;
+  // The error that ended a run: its text, the source line it arose on (when it arose on
+  // one) and what the converter can tell of its cause, for the front end's remedy.
+  virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, ErrorCause cause) = 0;
   virtual void SetControlsEnabled(bool enabled) = 0;     // the input controls, in order
   virtual void OpenFile(const std::string& path) = 0;    // open with the associated program
   // Progress at every 1000th line j (from 0) of m: the status text ProgressText(j, m), then

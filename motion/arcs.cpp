@@ -38,7 +38,7 @@ struct Arc {
   bool FeedGiven = false;
   bool G53Given = false;
   std::array<double, 3> Start{}, End{}, Centre{};    // X, Y, Z in mm, absolute
-  std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K (notes only)
+  std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K
   bool RadiusGiven = false;                          // an R word (standard reading)
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
@@ -186,7 +186,7 @@ void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& re
         const int i = letter - 'I';
         const double offset = Mul(value, factor);
         arc.Centre[i] = state.IncrementalArcCentre ? Add(offset, arc.Centre[i]) : offset;
-        // Plain arithmetic: what the other mode would make of it is only for the notes.
+        // Plain arithmetic: what the other mode would make of it is only looked at.
         arc.OtherCentre[i] = state.IncrementalArcCentre ? offset : offset + arc.OtherCentre[i];
         break;
       }
@@ -370,15 +370,24 @@ double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, co
   return std::fabs(reach - radius);
 }
 
-// Tells the user about an end off its circle, and which centre mode would fit it when
-// the other one would.
-void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& state, const Arc& arc,
+[[noreturn]] void ThrowMisreadArc(const Line& line, double distance, bool fitsIncrementalCentres) {
+  throw ConversionError(
+      "Arc on line " + std::to_string(line.SourceLine) + " ends " + FixedText(distance, 4) +
+          " mm off its circle, but fits it with " + (fitsIncrementalCentres ? "incremental" : "absolute") +
+          " arc centres",
+      fitsIncrementalCentres ? ErrorCause::ArcFitsIncrementalCentres : ErrorCause::ArcFitsAbsoluteCentres);
+}
+
+// An end off its circle is noted for the user. When the centre words (I, J, K) read in the
+// other centre mode put the end on its circle, the arc was read the wrong way and would be
+// cut about the wrong centre: the run ends.
+void CheckEndOnCircle(ArcNotes& notes, const Line& line, const ConversionState& state, const Arc& arc,
                       const PlaneAxes& p) {
   const double distance = DistanceOffCircle(arc, arc.Centre, p);
   if (!(distance > kOffCircleAllowance) || !std::isfinite(distance)) return;
-  const bool otherFits = !arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance;
-  const char* otherMode = state.IncrementalArcCentre ? "absolute" : "incremental";
-  NoteArcOffCircle(notes, line.SourceLine, distance, otherFits ? otherMode : "");
+  if (!arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance)
+    ThrowMisreadArc(line, distance, !state.IncrementalArcCentre);
+  NoteArcOffCircle(notes, line.SourceLine, distance);
 }
 
 }  // namespace
@@ -405,7 +414,7 @@ void G2_G3(Line& line, ConversionState& state) {
   Arc arc = StartArc(code, state, reading);
   TakeArcWords(line, state, reading, arc);
   FindGeometry(arc, p, state.Plane, reading, line);
-  NoteEndOffCircle(state.Notes, line, state, arc, p);
+  CheckEndOnCircle(state.Notes, line, state, arc, p);
   const std::int32_t n = SegmentCount(arc, state.Run, line);
   if (n > 0)
     WriteSegments(line, state, arc, p, reading, n);

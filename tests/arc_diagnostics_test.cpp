@@ -55,22 +55,51 @@ TEST(ArcNotes, EndsOffTheirCircles) {
   for (const Case& c : cases) EXPECT_EQ(Notes(c.program, c.reading), c.notes) << c.program;
 }
 
-TEST(ArcNotes, HintTheOtherCentreModeOnce) {
-  // Absolute centres put the centre at (-10, 0), 5.8579 mm from the end's circle; the
-  // centre relative to the start, (0, 0), fits the end.
-  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I-10 J0\nG0 X10 Y0\nG3 X0 Y10 I-10 J0"),
-            (Lines{"line 2: arc ends 5.8579 mm off its circle; are its centres incremental? try --arc-centres incremental",
-                   "line 4: arc ends 5.8579 mm off its circle"}));
-  // The other way round: centres read from the start point miss, absolute ones (5, 5) fit.
-  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I5 J5", kStandard),
-            (Lines{"line 2: arc ends 8.7403 mm off its circle; are its centres absolute? try --arc-centres absolute"}));
-  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::Incremental),
-            (Lines{"line 2: arc ends 8.7403 mm off its circle; are its centres absolute? try --arc-centres absolute"}));
-  // When neither mode fits, no hint; a later arc that the other mode fits gets it.
-  // (The legacy reading ends the first arc at (0, 10), on its circle.)
-  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y5 I0 J0\nG3 X-10 Y20 I-10 J0"),
-            (Lines{"line 2: arc ends 5.0000 mm off its circle",
-                   "line 3: arc ends 5.8579 mm off its circle; are its centres incremental? try --arc-centres incremental"}));
+TEST(ArcNotes, ArcsThatFitTheOtherCentreModeEndTheRun) {
+  constexpr auto kIncremental = ErrorCause::ArcFitsIncrementalCentres;
+  constexpr auto kAbsolute = ErrorCause::ArcFitsAbsoluteCentres;
+  const char* misreadAsAbsolute = "Arc on line 2 ends 5.8579 mm off its circle, but fits it with incremental arc centres";
+  const char* misreadAsIncremental = "Arc on line 2 ends 8.7403 mm off its circle, but fits it with absolute arc centres";
+  struct Case {
+    std::string program;
+    ReadingMode reading;
+    ArcCentreStart centres;
+    std::string error;  // empty: the run goes on
+    ErrorCause cause;
+    Lines notes;
+  };
+  const Case cases[] = {
+      // Absolute centres put the centre at (-10, 0), 5.8579 mm from the end's circle; the
+      // centre relative to the start, (0, 0), fits the end.
+      {"G0 X10 Y0\nG3 X0 Y10 I-10 J0", kLegacy, ArcCentreStart::FromReading, misreadAsAbsolute, kIncremental, {}},
+      {"G0 X10 Y0\nG3 X0 Y10 I-10 J0", kStandard, ArcCentreStart::Absolute, misreadAsAbsolute, kIncremental, {}},
+      {"G0 X10 Y0\nG91.1\nG90.1\nG3 X0 Y10 I-10 J0", kStandard, ArcCentreStart::FromReading,
+       "Arc on line 4 ends 5.8579 mm off its circle, but fits it with incremental arc centres", kIncremental, {}},
+      // The other way round: centres read from the start point miss, absolute ones (5, 5) fit.
+      {"G0 X10 Y0\nG3 X0 Y10 I5 J5", kStandard, ArcCentreStart::FromReading, misreadAsIncremental, kAbsolute, {}},
+      {"G0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::Incremental, misreadAsIncremental, kAbsolute, {}},
+      {"G91.1\nG0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::FromReading,
+       "Arc on line 3 ends 8.7403 mm off its circle, but fits it with absolute arc centres", kAbsolute, {}},
+      // Read the right way, they fit and say nothing.
+      {"G0 X10 Y0\nG3 X0 Y10 I-10 J0", kStandard, ArcCentreStart::FromReading, "", ErrorCause::None, {}},
+      {"G0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::FromReading, "", ErrorCause::None, {}},
+      // The other mode within 0.002 mm ends the run; 0.0021 mm off is a note, as when
+      // neither mode fits. (The legacy reading ends the first arc at (0, 10), on its circle.)
+      {"G0 X10 Y0\nG3 X0 Y10.0019 I-10 J0", kLegacy, ArcCentreStart::FromReading,
+       "Arc on line 2 ends 5.8565 mm off its circle, but fits it with incremental arc centres", kIncremental, {}},
+      {"G0 X10 Y0\nG3 X0 Y10.0021 I-10 J0", kLegacy, ArcCentreStart::FromReading, "", ErrorCause::None,
+       {"line 2: arc ends 5.8564 mm off its circle"}},
+      // Notes gathered before stay with the error.
+      {"G0 X10 Y0\nG3 X0 Y5 I0 J0\nG3 X-10 Y20 I-10 J0", kLegacy, ArcCentreStart::FromReading,
+       "Arc on line 3 ends 5.8579 mm off its circle, but fits it with incremental arc centres", kIncremental,
+       {"line 2: arc ends 5.0000 mm off its circle"}},
+  };
+  for (const Case& c : cases) {
+    const testing::Conversion r = testing::Convert(c.program, "100", "90", c.reading, c.centres);
+    EXPECT_EQ(r.Error, c.error) << c.program;
+    EXPECT_EQ(r.Cause, c.cause) << c.program;
+    EXPECT_EQ(r.Diagnostics, c.notes) << c.program;
+  }
 }
 
 TEST(ArcNotes, AtMostTwentyOffCircleLines) {
@@ -161,7 +190,7 @@ class NotesReachTheUser : public testing::ScratchFolder {
     Lines told;
     const auto unlock = std::find(rec.events.begin(), rec.events.end(), "unlock");
     for (auto e = unlock == rec.events.end() ? rec.events.begin() : unlock + 1; e != rec.events.end(); ++e)
-      if (e->starts_with("error ") || e->starts_with("note ")) told.push_back(*e);
+      if (e->starts_with("error ") || e->starts_with("cause ") || e->starts_with("note ")) told.push_back(*e);
     return told;
   }
 
@@ -179,6 +208,11 @@ TEST_F(NotesReachTheUser, AfterTheOutcomeAlsoWhenTheRunFails) {
             (Lines{"error Invalid floating point operation", "note line 2: arc ends 5.0000 mm off its circle",
                    "note arcs in the radius form need --reading standard"}));
   EXPECT_EQ(Run("G0 X10 Y0\nG2 X20 Y0 R5\n", kStandard), Lines{});
+  // The cause of a misread arc reaches the front end with the error.
+  EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I-10 J0\nG0 X10 Y0\nG3 X0 Y10 I5 J5\n", kStandard),
+            (Lines{"error Arc on line 4 ends 8.7403 mm off its circle, but fits it with absolute arc centres",
+                   "cause " + std::to_string(static_cast<int>(ErrorCause::ArcFitsAbsoluteCentres)),
+                   "note line 2: arc ends 5.0000 mm off its circle"}));
   // The notes never change the output.
   Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n");
   const std::string withNote = Read("out.nc");

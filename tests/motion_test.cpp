@@ -34,7 +34,12 @@ TEST(StraightMoves, LinesAndTheirOutput) {
       {"G0 X0\nG1 X10 X20", "G1 X20.0000"},
       {"G0 X5\nG1 G53 X0", "G1 G53 X0.0000"},
       {"G0 X5\nG1 G530 X0", "G1 G53 X0.0000"},
-      {"G0 X5\nG1 G90 X10", "G1 G90 G1 X10.0000"},  // X10 continues the move
+      {"G0 X5\nG1 G90 X10", "G1 G90 X10.0000"},  // X10 continues the move: one G1 a line
+      {"G0 X1 Y1\nG0 G43 H1 Z1", "G0 G43 H1 Z1.0000"},
+      {"G0 X5\nX1 G17 Y2", "G0 X1.0000 G17 Y2.0000"},
+      {"G0 X5\nG1 X1 G0 G90 Y2", "G1 X1.0000 G0 G90 Y2.0000"},  // each G word as written
+      {"G0 X5\nG90\nX1 G17", "G0 X1.0000 G17"},
+      {"G0 X5\nG90\nG17 X1", "G17 G0 X1.0000"},
       {"G0 X5\nG90 G1 X10", "G90 G1 X10.0000"},
       {"G0 X5\nG01.5 X1", "G1.5 X1.0000"},
       {"G0 X5\nG00 X5 Y1", "G0 Y1.0000"},
@@ -53,9 +58,9 @@ TEST(ModalMoves, BareAxisWordsContinueTheMotionCode) {
       {"G0 X1\nX2", "G0 X2.0000"},
       {"G1 X1\nF200 X2", "F200 G1 X2.0000"},
       {"G1 X1\nN5 Y3", "N5 G1 Y3.0000"},
-      {"G1 X1\nG28\nX5", ""},             // an unknown G code ends the mode
-      {"X5 Y5", ""},                      // no motion code yet: dropped
-      {"G1 X1\nI5", ""},                  // I continues arcs only
+      {"G1 X1\nG28\nX5", "(X5)"},         // an unknown G code ends the mode
+      {"X5 Y5", "(X5)\n \n(Y5)"},          // no motion code yet: kept for the user
+      {"G1 X1\nI5", "(I5)"},              // I continues arcs only
   };
   for (const auto& [in, out] : cases) {
     const std::string entry = LastEntry(in, "1", "7");
@@ -113,8 +118,9 @@ TEST(Arcs, WorkedExamples) {
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0 M3", "G1 X9.9518", "G1 X0.0000 Y10.0000\r\nM3"},
       // From X10 Y0 about (0,0): the end is on the start circle, at the end point's X.
       {"G0 X10 Y0\nG3 X0 Y5 I0 J0", "G1 X9.9518", "G1 X0.0000 Y10.0000"},
-      // Centre words absolute at the start of a run: radius 20, ends at X0 Y17.3205.
-      {"G0 X10 Y0\nG3 X0 Y10 I-10 J0", "G1", "G1 X0.0000 Y17.3205"},
+      // Centre words absolute at the start of a run: about (-10, 5), radius 20.6155; the end
+      // fits neither centre mode, so the arc ends on its circle at X0.
+      {"G0 X10 Y0\nG3 X0 Y10 I-10 J5", "G1", "G1 X0.0000 Y23.0278"},
   };
   for (const Case& c : cases) {
     const std::string e = LastEntry(c.program, "1", "7");

@@ -43,15 +43,16 @@ class ScratchFolder : public ::testing::Test {
 };
 
 // Records every call, in order, as a short text: "status Finished", "paint window",
-// "lock", "error <text>", "at <line> <source>", "note <text>", ...
+// "lock", "error <text>", "at <line> <source>", "cause <n>" (when there is one), "note <text>", ...
 struct RecordingFrontEnd : FrontEnd {
   void SetStatus(std::string_view t) override { events.push_back("status " + std::string(t)); }
   void RepaintStatus() override { events.push_back("paint label"); }
   void RepaintWindow() override { events.push_back("paint window"); }
   void ShowWarning(std::string_view t) override { events.push_back("warning " + std::string(t)); }
-  void ShowError(std::string_view t, const std::optional<ErrorPlace>& place) override {
+  void ShowError(std::string_view t, const std::optional<ErrorPlace>& place, ErrorCause cause) override {
     events.push_back("error " + std::string(t));
     if (place) events.push_back("at " + std::to_string(place->LineNumber) + " " + place->SourceText);
+    if (cause != ErrorCause::None) events.push_back("cause " + std::to_string(static_cast<int>(cause)));
   }
   void SetControlsEnabled(bool on) override { events.push_back(on ? "unlock" : "lock"); }
   void OpenFile(const std::string& path) override { events.push_back("open " + path); }

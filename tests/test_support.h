@@ -15,6 +15,7 @@ struct Conversion {
   std::vector<std::string> Entries;  // one per source line, without its CR LF
   bool UnknownCodeSeen = false;
   std::string Error;                 // the error text when the run failed
+  ErrorCause Cause = ErrorCause::None;  // and its cause
   std::vector<std::string> Diagnostics;  // also those gathered before an error
 };
 
@@ -50,6 +51,7 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.Diagnostics = converted.Diagnostics;
   } catch (const ConversionError& e) {
     result.Error = e.what();
+    result.Cause = e.Cause;
     result.Diagnostics = e.Diagnostics;
   }
   return result;

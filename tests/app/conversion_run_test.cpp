@@ -1,5 +1,6 @@
 // Convert: the checks' message boxes, the status label through a run, the input controls
 // locked while it runs, the error report, and the output file opened after unknown codes.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -156,6 +157,11 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
   } cases[] = {
       {"arithmetic fault", "G1 X1\nG2 X10 Y0 R5\n", Output, "Invalid floating point operation.",
        "", "Line 0 of 2"},
+      // Centres relative to the start, read as absolute by the Legacy reading: the report
+      // says what to do.
+      {"misread arc", "G0 X15 Y5\nG3 X5 Y15 I-10 J0\n", Output,
+       "Arc on line 2 ends 4.2819 mm off its circle, but fits it with incremental arc centres.",
+       "Choose the Standard reading", "Line 0 of 2"},
       {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
        "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() + ".", "",
        "Saving File"},
@@ -184,6 +190,18 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
     EXPECT_FALSE(QFile::exists(c.Out));
     Form->Label3->removeEventFilter(&status);
   }
+}
+
+TEST_F(ConvertButton, AbsoluteCentresInTheStandardReadingAreReportedWithTheirRemedy) {
+  WriteFile(Input, "G0 X15 Y5\nG3 X5 Y15 I5 J5\n");
+  Form->ReadingBox->setCurrentIndex(1);  // Standard
+  Convert(Input, Output);
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorder.Messages[0].Text.toStdString(),
+            "Arc on line 2 ends 8.7403 mm off its circle, but fits it with absolute arc centres.");
+  EXPECT_EQ(Recorder.Messages[0].Details.toStdString(),
+            "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini");
+  EXPECT_FALSE(QFile::exists(Output));
 }
 
 TEST_F(ConvertButton, UnknownCodesOpenTheOutputFile) {

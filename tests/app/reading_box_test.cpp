@@ -84,8 +84,8 @@ TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
       {"standard, ArcCentres=Absolute", "ArcCentres=Absolute\n", 1, absoluteCentre, "G1 X0.0000 Y10.0000\r"},
       {"standard: I0 J0 from the start is the start itself", "", 1, absoluteCentre, ""},
       {"legacy, ArcCentres=Incremental", "ArcCentres=Incremental\n", 0, startCentre, "G1 X0.0000 Y10.0000\r"},
-      {"legacy, ArcCentres=incremental: the reading decides", "ArcCentres=incremental\n", 0, startCentre,
-       "G1 X0.0000 Y17.3205\r"},
+      {"legacy, ArcCentres=incremental: the reading decides", "ArcCentres=incremental\n", 0,
+       absoluteCentre, "G1 X0.0000 Y10.0000\r"},
   };
   const QString input = Path(QStringLiteral("part.nc"));
   const QString output = Path(QStringLiteral("part Chordwright.nc"));

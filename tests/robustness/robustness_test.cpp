@@ -201,7 +201,13 @@ std::vector<BadInput> BadInputs() {
        .program = Text(std::string(1'000'000, '\n')),
        .body = Repeat("\r\n", 1'000'000),
        .timed = true});
-  add({.name = "TwentyMegabyteLine", .program = TwentyMegabyteLine, .entries = 1, .timed = true});
+  // Its Q words have no handler: kept as comments, so the run ends with unknown codes.
+  add({.name = "TwentyMegabyteLine",
+       .program = TwentyMegabyteLine,
+       .exit = 3,
+       .err = "Unknown Codes encountered, please check file\n",
+       .entries = 1,
+       .timed = true});
 
   // Numbers in full digits (a program's "1E308" is split into "1 E308" by normalisation).
   const std::string inchOverflow = "G1 X1" + std::string(307, '0');
@@ -209,7 +215,11 @@ std::vector<BadInput> BadInputs() {
        .program = Text("G20\n" + inchOverflow),
        .exit = 1,
        .err = "Floating point overflow\nat line 2: " + inchOverflow + "\n"});
-  add({.name = "TooLargeToRead", .program = Text("G1 X" + std::string(309, '9')), .body = "G1 X0.0000\r\n"});
+  const std::string tooLarge = "G1 X" + std::string(309, '9');
+  add({.name = "TooLargeToRead",
+       .program = Text(tooLarge),
+       .exit = 1,
+       .err = "Floating point overflow\nat line 1: " + tooLarge + "\n"});
   add({.name = "MinusZero", .program = Text("G1 X-0 Y-0"), .body = "G1 X0.0000 Y0.0000\r\n"});
   add({.name = "BelowSmallestDouble",
        .program = Text("G1 X0." + std::string(330, '0') + "1 Y-0." + std::string(330, '0') + "1"),
@@ -458,7 +468,7 @@ struct ShrinkingInputFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view) override {}
-  void ShowError(std::string_view, const std::optional<ErrorPlace>&) override {}
+  void ShowError(std::string_view, const std::optional<ErrorPlace>&, ErrorCause) override {}
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}
   fs::path input;
@@ -495,7 +505,7 @@ struct InterloperFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override {
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, ErrorCause) override {
     errors.emplace_back(text);
     placed = placed || place.has_value();
   }
