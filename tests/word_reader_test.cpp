@@ -130,8 +130,8 @@ TEST(WordReader, NumbersTooLargeForADoubleEndTheRun) {
     const testing::Conversion r = testing::Convert(c.program, "1", "10", c.reading);
     EXPECT_EQ(r.Error, c.error) << c.program.substr(0, 20);
   }
-  // The limit texts keep their fallback reading.
-  EXPECT_EQ(testing::Convert("G1 X1", big, big).Error, "");
+  // A limit text too large for a double is no positive number: refused before the run.
+  EXPECT_EQ(testing::Convert("G1 X1", big, big).Error, "Max Segment Length must be a positive number, such as 0.5");
 }
 
 }  // namespace
