@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/conversion_error.h"
+#include "conversion/error_causes.h"
 #include "conversion/run_settings.h"
 
 namespace chordwright {
@@ -32,6 +33,12 @@ struct FrontEnd {
   // One line of notes on the program (ConvertedProgram::Diagnostics), after the outcome of
   // the run is shown, also when it failed. A front end may leave them out.
   virtual void ShowDiagnostic(std::string_view /*line*/) {}
+  // After ShowError, the error itself, for a front end that tells its cause and remedy
+  // (CauseText, RemedyText). A front end may leave it out.
+  virtual void ShowErrorCause(const ConversionError& /*error*/) {}
+  // After the outcome of a run that kept unknown codes as comments, before the notes: the
+  // summary line UnknownCodesText. A front end may leave it out.
+  virtual void ShowUnknownCodes(std::string_view /*summary*/) {}
 };
 
 // "Line j of m"
@@ -41,6 +48,7 @@ struct ConversionRequest {
   std::string InputPath;   // Edit1
   std::string OutputPath;  // Edit2
   ConversionSettings Settings;
+  bool ReplaceOutput = false;  // OUTPUT may exist: replaced only when the run succeeds
 };
 
 enum class RunOutcome { Aborted, Finished, UnknownCodes, Failed };
@@ -65,6 +73,7 @@ struct ConvertedProgram {
   std::string Header;  // the five header lines and the running-time line, each with CR LF
   std::string Body;    // one entry per source line, each ended with CR LF
   bool UnknownCodeSeen = false;
+  std::vector<UnknownCodeUse> UnknownCodes;  // which were kept as comments, and where
   std::vector<std::string> Diagnostics;  // notes on the program for the user (never output)
 };
 

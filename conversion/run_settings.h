@@ -30,6 +30,7 @@ inline constexpr double kFallbackMaxAngle = 1.0;          // degrees
 struct ConversionSettings {
   std::string MaxSegmentLengthText = kDefaultMaxSegmentLengthText;  // mm
   std::string MaxAngleText = kDefaultMaxAngleText;                  // degrees
+  std::string MaxDeviationText;                                     // mm; empty: off
   std::string Attribution = kDefaultAttribution;
   std::int64_t SegmentBound = kDefaultSegmentBound;
   ReadingMode Reading = ReadingMode::Legacy;

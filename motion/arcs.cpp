@@ -38,6 +38,7 @@ struct Arc {
   bool G53Given = false;
   std::array<double, 3> Start{}, End{}, Centre{};    // X, Y, Z in mm, absolute
   std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K (notes only)
+  bool CentreWordGiven = false;                      // an I, J or K word
   bool RadiusGiven = false;                          // an R word (standard reading)
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
@@ -187,6 +188,7 @@ void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& re
         arc.Centre[i] = state.IncrementalArcCentre ? Add(offset, arc.Centre[i]) : offset;
         // Plain arithmetic: what the other mode would make of it is only for the notes.
         arc.OtherCentre[i] = state.IncrementalArcCentre ? offset : offset + arc.OtherCentre[i];
+        arc.CentreWordGiven = true;
         break;
       }
       case 'R':
@@ -239,8 +241,10 @@ double SegmentCeiling(double amount, double limit) { return std::ceil(Div(std::f
 // anything is written.
 std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& line) {
   if (ceiling > static_cast<double>(run.SegmentBound)) {
-    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) + " needs more than " +
-                          std::to_string(run.SegmentBound) + " segments");
+    ConversionError e("Arc on line " + std::to_string(line.SourceLine) + " needs more than " +
+                      std::to_string(run.SegmentBound) + " segments");
+    e.Cause = ErrorCause::TooManySegments;
+    throw e;
   }
   return TruncToInt32(ceiling);
 }
@@ -378,6 +382,28 @@ void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& 
   NoteArcOffCircle(notes, line.SourceLine, distance, otherFits ? otherMode : "");
 }
 
+// A comment ends the arc's words with more of them after it ("G2 X1 Y0 (c) I1"): in the
+// legacy reading the words after the comment are not the arc's.
+bool CommentCutsArcWords(std::string_view rest, std::string_view letters) {
+  std::size_t i = 0;
+  while (i < rest.size() && IsBlank(rest[i])) ++i;
+  if (i >= rest.size() || rest[i] != '(') return false;
+  while (i < rest.size() && rest[i] != ')') ++i;
+  for (++i; i < rest.size(); ++i) {
+    const char c = UpperAscii(rest[i]);
+    if (IsBlank(c)) continue;
+    return letters.find(c) != std::string_view::npos;
+  }
+  return false;
+}
+
+// Why an arc could not be made, where its words tell: no centre, or a radius form whose
+// start no move has set.
+ErrorCause ArcCause(const Arc& arc, bool startUnset) {
+  if (arc.RadiusGiven) return startUnset ? ErrorCause::RadiusArcStartUnset : ErrorCause::Unknown;
+  return arc.CentreWordGiven ? ErrorCause::Unknown : ErrorCause::ArcWithoutCentre;
+}
+
 }  // namespace
 
 // G2 (clockwise) and G3 (counter-clockwise); every value other than exactly 3 that
@@ -391,10 +417,20 @@ void G2_G3(Line& line, ConversionState& state) {
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
 
   Arc arc = StartArc(code, state, reading);
+  // 999 stands for a position no move has set.
+  const bool startUnset = arc.Start[p.First] == 999.0 || arc.Start[p.Second] == 999.0;
   TakeArcWords(line, state, reading, arc);
-  FindGeometry(arc, p, state.Plane, reading, line);
-  NoteEndOffCircle(state.Notes, line, state, arc, p);
-  const std::int32_t n = SegmentCount(arc, state.Run, line);
+  if (state.Run.Reading == ReadingMode::Legacy && CommentCutsArcWords(line.RestOfLine(), reading.Letters))
+    state.ArcWordsCutByComment = line.SourceLine;
+  std::int32_t n = 0;
+  try {
+    FindGeometry(arc, p, state.Plane, reading, line);
+    NoteEndOffCircle(state.Notes, line, state, arc, p);
+    n = SegmentCount(arc, state.Run, line);
+  } catch (ConversionError& e) {
+    if (e.Cause == ErrorCause::Unknown) e.Cause = ArcCause(arc, startUnset);
+    throw;
+  }
   if (n > 0)
     WriteSegments(line, state, arc, p, reading, n);
   else

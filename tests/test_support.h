@@ -16,6 +16,9 @@ struct Conversion {
   bool UnknownCodeSeen = false;
   std::string Error;                 // the error text when the run failed
   std::vector<std::string> Diagnostics;  // also those gathered before an error
+  ErrorCause Cause = ErrorCause::Unknown;  // of the error
+  std::string CauseWord;
+  std::vector<UnknownCodeUse> UnknownCodes;
 };
 
 // The body cut into its entries (each without its CR LF) where the driver says they end:
@@ -47,9 +50,12 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.Entries = EntriesOf(converted.Body, entryEnds);
     result.UnknownCodeSeen = converted.UnknownCodeSeen;
     result.Diagnostics = converted.Diagnostics;
+    result.UnknownCodes = converted.UnknownCodes;
   } catch (const ConversionError& e) {
     result.Error = e.what();
     result.Diagnostics = e.Diagnostics;
+    result.Cause = e.Cause;
+    result.CauseWord = e.CauseWord;
   }
   return result;
 }
