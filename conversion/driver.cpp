@@ -74,6 +74,17 @@ struct FrontEndProgress : ProgressSink {
   FrontEnd& frontEnd;
 };
 
+// `word` as the source line writes it (the word reader reads upper case): the first
+// stretch of the line that matches it but for case, else the word as it is.
+std::string AsWritten(std::string_view source, const std::string& word) {
+  for (std::size_t at = 0; at + word.size() <= source.size(); ++at) {
+    std::size_t i = 0;
+    while (i < word.size() && UpperAscii(source[at + i]) == word[i]) ++i;
+    if (i == word.size()) return std::string(source.substr(at, word.size()));
+  }
+  return word;
+}
+
 // A word of the line whose value text is not a number (it was read through the filtering
 // of non-number characters, or as 0): the first, as written ("F#<_hal[...]>"), or empty.
 // Read again only once a line has failed, so the word loop pays nothing for it.
@@ -87,7 +98,7 @@ std::string WordWithoutNumber(std::string_view source, ReadingMode reading) {
     for (char c : text)
       if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')) plain = false;
     if (plain && !std::isnan(NumberOrDefault(text, std::numeric_limits<double>::quiet_NaN()))) continue;
-    return line.WordLetter + std::string(text);
+    return AsWritten(source, line.WordLetter + std::string(text));
   }
   return {};
 }
