@@ -169,6 +169,9 @@ TEST_F(CommandLine, ErrorsSayFileLineCauseAndRemedy) {
        "raise --max-segment-length or --max-angle"},
       // A word without a number on a line that does not fail is no cause.
       {"no cause", "G0 X0 Y0 F#1\nG1 X1 F0\n", {}, 2, "Floating point division by zero", "", ""},
+      // Nor is a comment after an arc's words on a line that does not fail.
+      {"no cause either", "G0 X10 Y0\nG2 X0 Y10 I0 J0 (c) F100\nG1 X1 F0\n", {}, 3, "Floating point division by zero",
+       "", ""},
   };
   for (const Case& c : cases) {
     Write("in.nc", c.program);
@@ -207,7 +210,7 @@ TEST_F(CommandLine, ManyFilesIntoAFolder) {
   Write("one.nc", "G1 X1\n");
   Write("two.nc", "G1 X1 F0\n");
   Write("three.nc", "G0 X0 Y0\nG2 X0 Y0 I1\n");
-  Result r = Run({"-o", Path("out"), Path("one.nc"), Path("two.nc"), Path("three.nc")});
+  Result r = Run({"-j", "1", "-o", Path("out"), Path("one.nc"), Path("two.nc"), Path("three.nc")});
   EXPECT_EQ(r.status, 1);
   const std::string p = Prefix("two.nc", 1);
   EXPECT_EQ(r.err, p + "Floating point division by zero\n" + p + "the line reads: G1 X1 F0\n");
