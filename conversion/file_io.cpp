@@ -68,6 +68,22 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The process's umask, read without setting it where the system tells it: setting it, even
+// back at once, would give a file that another thread creates meanwhile no mask at all.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char text[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(text, sizeof text, status)) found = std::sscanf(text, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -154,9 +170,7 @@ void NewFile::Commit() {
   } else if (!failed_) {
     // mkstemp makes the file private: give it the permissions any new file would get. A
     // folder that keeps no permissions (a FAT memory stick) may refuse; that is no fault.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd_, 0666 & ~mask);
+    (void)::fchmod(fd_, 0666 & ~CurrentUmask());
     if (::close(fd_) != 0) error_ = errno;
     if (error_ == 0) {
       // The rename serves file systems without hard links; the destructor removes the
