@@ -2,36 +2,26 @@
 
 #include <QGuiApplication>
 
-namespace chordwright::app {
+#include "conversion/error_causes.h"
 
-// The Reading drop-down's Standard reads centres as relative to the start; absolute centres
-// in the standard reading are a Data.ini setting.
-QString WindowRemedy(ErrorCause cause) {
-  switch (cause) {
-    case ErrorCause::ArcFitsIncrementalCentres:
-      return QStringLiteral("Choose the Standard reading");
-    case ErrorCause::ArcFitsAbsoluteCentres:
-      return QStringLiteral("Set ArcCentres=Absolute in the [Chordwright] section of Data.ini");
-    case ErrorCause::None:
-      break;
-  }
-  return QString();
-}
+namespace chordwright::app {
 
 // The report is the error text, as users have always seen it, and the remedy for its cause
 // when there is one: the place reaches the report, but the window does not show it yet.
 Message ErrorReport(std::string_view text, [[maybe_unused]] const std::optional<ErrorPlace>& place,
-                    ErrorCause cause) {
+                    const ConversionError* error) {
   QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (!shown.isEmpty() && !shown.endsWith(QLatin1Char('.'))) shown += QLatin1Char('.');
   QString caption = QGuiApplication::applicationDisplayName();
   if (caption.isEmpty()) caption = QLatin1String(kApplicationTitle);
-  return Message{MessageIcon::Critical, caption, shown, WindowRemedy(cause)};
+  // The window's remedies name its own controls and Data.ini's keys.
+  const QString remedy = error ? QString::fromStdString(RemedyText(*error, NameForm::SettingsFile)) : QString();
+  return Message{MessageIcon::Critical, caption, shown, remedy};
 }
 
 void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view text,
-                     const std::optional<ErrorPlace>& place, ErrorCause cause) {
-  seams.ShowMessage(parent, ErrorReport(text, place, cause));
+                     const std::optional<ErrorPlace>& place, const ConversionError* error) {
+  seams.ShowMessage(parent, ErrorReport(text, place, error));
 }
 
 }  // namespace chordwright::app

@@ -13,17 +13,13 @@ namespace chordwright::app {
 
 inline constexpr const char* kApplicationTitle = "Chordwright Program";
 
-// What the user can do about an error's cause, in the window's words (its Details); empty
-// when there is nothing to add.
-QString WindowRemedy(ErrorCause cause);
-
 // The report for `text`; `place`, when known, says which source line the run was on, and
-// `cause` what the user can do about it.
+// `error`, when the engine raised one, what the user can do about its cause.
 Message ErrorReport(std::string_view text, const std::optional<ErrorPlace>& place = std::nullopt,
-                    ErrorCause cause = ErrorCause::None);
+                    const ConversionError* error = nullptr);
 
 void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view text,
                      const std::optional<ErrorPlace>& place = std::nullopt,
-                     ErrorCause cause = ErrorCause::None);
+                     const ConversionError* error = nullptr);
 
 }  // namespace chordwright::app

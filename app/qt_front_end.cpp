@@ -72,8 +72,8 @@ void QtFrontEnd::ShowWarning(std::string_view text) {
 }
 
 void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
-                           ErrorCause cause) {
-  ShowErrorReport(Seams, &Window, text, place, cause);
+                           const ConversionError* error) {
+  ShowErrorReport(Seams, &Window, text, place, error);
 }
 
 void QtFrontEnd::SetControlsEnabled(bool enabled) {

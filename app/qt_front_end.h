@@ -32,7 +32,7 @@ class QtFrontEnd final : public FrontEnd {
   void RepaintWindow() override;
   void ShowWarning(std::string_view text) override;
   void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
-                 ErrorCause cause) override;
+                 const ConversionError* error) override;
   void SetControlsEnabled(bool enabled) override;
   void OpenFile(const std::string& path) override;
   void ShowProgress(std::int64_t j, std::int64_t m) override;

@@ -16,12 +16,18 @@ struct ErrorPlace {
   std::string SourceText;
 };
 
-// What the converter can tell of an error's cause, beyond its text: each front end words
-// the remedy for it its own way. None for most errors.
+// Why a run ended, where the converter can tell; the words for the user come from
+// CauseText (conversion/error_causes.h).
 enum class ErrorCause : std::uint8_t {
   None,
-  ArcFitsIncrementalCentres,  // an arc misread: its centre words are relative to its start
-  ArcFitsAbsoluteCentres,     // an arc misread: its centre words are absolute
+  ArcWithoutCentre,       // an arc with none of I, J, K or R
+  CommentBetweenArcWords, // legacy reading: a comment cut the arc's words short
+  ValueNotANumber,        // a word's value text is not a number (CauseWord, CauseText)
+  RadiusFormInLegacy,     // an R arc in the legacy reading
+  RadiusArcStartUnset,    // an R arc before any move set the start
+  TooManySegments,        // the limits made the arc need more segments than allowed
+  FitsIncrementalCentres, // an arc off its circle that fits it with incremental centres
+  FitsAbsoluteCentres,    // the same with absolute centres
 };
 
 // An error that ends a run. A run that ends while converting a line gives the error its
@@ -33,6 +39,8 @@ struct ConversionError : std::runtime_error {
   std::optional<ErrorPlace> Place;
   std::vector<std::string> Diagnostics;
   ErrorCause Cause = ErrorCause::None;
+  std::string CauseWord;      // ValueNotANumber: the word as written, such as "J-1.-11"
+  std::string SystemReason;   // strerror of a failed file operation, empty otherwise
 };
 
 }  // namespace chordwright

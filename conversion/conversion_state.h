@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "conversion/arc_notes.h"
+#include "conversion/error_causes.h"
 #include "conversion/run_settings.h"
 
 namespace chordwright {
@@ -39,6 +41,8 @@ struct ConversionState {
   double MotionMode = 0.0;
 
   ArcNotes Notes;  // for the user, never output
+  std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments, in the order first met; for the user
+  std::int64_t ArcWordsCutByComment = 0;     // the last line where a comment ended an arc's words
 };
 
 }  // namespace chordwright

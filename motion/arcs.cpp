@@ -38,7 +38,8 @@ struct Arc {
   bool FeedGiven = false;
   bool G53Given = false;
   std::array<double, 3> Start{}, End{}, Centre{};    // X, Y, Z in mm, absolute
-  std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K
+  std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K (notes only)
+  bool CentreWordGiven = false;                      // an I, J or K word
   bool RadiusGiven = false;                          // an R word (standard reading)
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
@@ -188,6 +189,7 @@ void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& re
         arc.Centre[i] = state.IncrementalArcCentre ? Add(offset, arc.Centre[i]) : offset;
         // Plain arithmetic: what the other mode would make of it is only looked at.
         arc.OtherCentre[i] = state.IncrementalArcCentre ? offset : offset + arc.OtherCentre[i];
+        arc.CentreWordGiven = true;
         break;
       }
       case 'R':
@@ -240,8 +242,10 @@ double SegmentCeiling(double amount, double limit) { return std::ceil(Div(std::f
 // anything is written.
 std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& line) {
   if (ceiling > static_cast<double>(run.SegmentBound)) {
-    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) + " needs more than " +
-                          std::to_string(run.SegmentBound) + " segments");
+    ConversionError e("Arc on line " + std::to_string(line.SourceLine) + " needs more than " +
+                      std::to_string(run.SegmentBound) + " segments");
+    e.Cause = ErrorCause::TooManySegments;
+    throw e;
   }
   return TruncToInt32(ceiling);
 }
@@ -375,7 +379,7 @@ double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, co
       "Arc on line " + std::to_string(line.SourceLine) + " ends " + FixedText(distance, 4) +
           " mm off its circle, but fits it with " + (fitsIncrementalCentres ? "incremental" : "absolute") +
           " arc centres",
-      fitsIncrementalCentres ? ErrorCause::ArcFitsIncrementalCentres : ErrorCause::ArcFitsAbsoluteCentres);
+      fitsIncrementalCentres ? ErrorCause::FitsIncrementalCentres : ErrorCause::FitsAbsoluteCentres);
 }
 
 // An end off its circle is noted for the user. When the centre words (I, J, K) read in the
@@ -388,6 +392,28 @@ void CheckEndOnCircle(ArcNotes& notes, const Line& line, const ConversionState& 
   if (!arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance)
     ThrowMisreadArc(line, distance, !state.IncrementalArcCentre);
   NoteArcOffCircle(notes, line.SourceLine, distance);
+}
+
+// A comment ends the arc's words with more of them after it ("G2 X1 Y0 (c) I1"): in the
+// legacy reading the words after the comment are not the arc's.
+bool CommentCutsArcWords(std::string_view rest, std::string_view letters) {
+  std::size_t i = 0;
+  while (i < rest.size() && IsBlank(rest[i])) ++i;
+  if (i >= rest.size() || rest[i] != '(') return false;
+  while (i < rest.size() && rest[i] != ')') ++i;
+  for (++i; i < rest.size(); ++i) {
+    const char c = UpperAscii(rest[i]);
+    if (IsBlank(c)) continue;
+    return letters.find(c) != std::string_view::npos;
+  }
+  return false;
+}
+
+// Why an arc could not be made, where its words tell: no centre, or a radius form whose
+// start no move has set.
+ErrorCause ArcCause(const Arc& arc, bool startUnset) {
+  if (arc.RadiusGiven) return startUnset ? ErrorCause::RadiusArcStartUnset : ErrorCause::None;
+  return arc.CentreWordGiven ? ErrorCause::None : ErrorCause::ArcWithoutCentre;
 }
 
 }  // namespace
@@ -412,10 +438,20 @@ void G2_G3(Line& line, ConversionState& state) {
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
 
   Arc arc = StartArc(code, state, reading);
+  // 999 stands for a position no move has set.
+  const bool startUnset = arc.Start[p.First] == 999.0 || arc.Start[p.Second] == 999.0;
   TakeArcWords(line, state, reading, arc);
-  FindGeometry(arc, p, state.Plane, reading, line);
-  CheckEndOnCircle(state.Notes, line, state, arc, p);
-  const std::int32_t n = SegmentCount(arc, state.Run, line);
+  if (state.Run.Reading == ReadingMode::Legacy && CommentCutsArcWords(line.RestOfLine(), reading.Letters))
+    state.ArcWordsCutByComment = line.SourceLine;
+  std::int32_t n = 0;
+  try {
+    FindGeometry(arc, p, state.Plane, reading, line);
+    CheckEndOnCircle(state.Notes, line, state, arc, p);
+    n = SegmentCount(arc, state.Run, line);
+  } catch (ConversionError& e) {
+    if (e.Cause == ErrorCause::None) e.Cause = ArcCause(arc, startUnset);
+    throw;
+  }
   if (n > 0)
     WriteSegments(line, state, arc, p, reading, n);
   else

@@ -23,7 +23,7 @@ struct Ending : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view t) override { error = t; }
-  void ShowError(std::string_view t, const std::optional<ErrorPlace>&, ErrorCause) override { error = t; }
+  void ShowError(std::string_view t, const std::optional<ErrorPlace>&, const ConversionError*) override { error = t; }
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}
   std::string status, error;

@@ -17,6 +17,8 @@ struct Conversion {
   std::string Error;                 // the error text when the run failed
   ErrorCause Cause = ErrorCause::None;  // and its cause
   std::vector<std::string> Diagnostics;  // also those gathered before an error
+  std::string CauseWord;
+  std::vector<UnknownCodeUse> UnknownCodes;
 };
 
 // The body cut into its entries (each without its CR LF) where the driver says they end:
@@ -49,10 +51,12 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.Entries = EntriesOf(converted.Body, entryEnds);
     result.UnknownCodeSeen = converted.UnknownCodeSeen;
     result.Diagnostics = converted.Diagnostics;
+    result.UnknownCodes = converted.UnknownCodes;
   } catch (const ConversionError& e) {
     result.Error = e.what();
     result.Cause = e.Cause;
     result.Diagnostics = e.Diagnostics;
+    result.CauseWord = e.CauseWord;
   }
   return result;
 }

@@ -156,14 +156,16 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
     const char* LastStatus;
   } cases[] = {
       {"arithmetic fault", "G1 X1\nG2 X10 Y0 R5\n", Output, "Invalid floating point operation.",
-       "", "Line 0 of 2"},
+       "Choose the Standard reading", "Line 0 of 2"},
       // Centres relative to the start, read as absolute by the Legacy reading: the report
       // says what to do.
       {"misread arc", "G0 X15 Y5\nG3 X5 Y15 I-10 J0\n", Output,
        "Arc on line 2 ends 4.2819 mm off its circle, but fits it with incremental arc centres.",
        "Choose the Standard reading", "Line 0 of 2"},
       {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
-       "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() + ".", "",
+       "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() +
+           ": No such file or directory.",
+       "",
        "Saving File"},
   };
   WriteFile(Input, "");

@@ -30,8 +30,22 @@ namespace fs = std::filesystem;
 // takes seconds at most, even under the sanitizers; quadratic work would take hours.
 constexpr double kLinearTimeLimitSeconds = 60.0;
 
-constexpr const char* kFinished = "Finished\n";
-constexpr const char* kUnknownCodes = "Unknown Codes encountered, please check file\n";
+constexpr const char* kFinished = "";  // a run that finishes says nothing
+
+// A line of the converter about the input ("{in}" stands for its path), at a source line
+// when `line` is not 0.
+std::string Said(std::string_view text, int line = 0) {
+  std::string said = "chordwright-convert: {in}";
+  if (line != 0) said += ":" + std::to_string(line);
+  said += ": ";
+  said += text;
+  said += "\n";
+  return said;
+}
+// An error on a line, and the line as loaded.
+std::string FailedAt(int line, std::string_view error, std::string_view source) {
+  return Said(error, line) + Said("the line reads: " + std::string(source), line);
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -181,7 +195,7 @@ std::string TwentyMegabyteLine() {
 }
 
 const std::string kArcProgram = "G0 X0 Y0\nG2 X0 Y0 I1 J0";  // a full circle of radius 1
-const std::string kArcLine = "at line 2: G2 X0 Y0 I1 J0\n";
+const std::string kArcLine = "G2 X0 Y0 I1 J0";
 const std::string kTinyFeed = "F0." + std::string(300, '0') + "1";
 
 std::vector<BadInput> BadInputs() {
@@ -205,7 +219,7 @@ std::vector<BadInput> BadInputs() {
   add({.name = "TwentyMegabyteLine",
        .program = TwentyMegabyteLine,
        .exit = 3,
-       .err = "Unknown Codes encountered, please check file\n",
+       .err = Said("unknown codes: Q (line 1, 512,820 words)"),
        .entries = 1,
        .timed = true});
 
@@ -214,12 +228,12 @@ std::vector<BadInput> BadInputs() {
   add({.name = "InchOverflow",
        .program = Text("G20\n" + inchOverflow),
        .exit = 1,
-       .err = "Floating point overflow\nat line 2: " + inchOverflow + "\n"});
+       .err = FailedAt(2, "Floating point overflow", inchOverflow)});
   const std::string tooLarge = "G1 X" + std::string(309, '9');
   add({.name = "TooLargeToRead",
        .program = Text(tooLarge),
        .exit = 1,
-       .err = "Floating point overflow\nat line 1: " + tooLarge + "\n"});
+       .err = FailedAt(1, "Floating point overflow", tooLarge)});
   add({.name = "MinusZero", .program = Text("G1 X-0 Y-0"), .body = "G1 X0.0000 Y0.0000\r\n"});
   add({.name = "BelowSmallestDouble",
        .program = Text("G1 X0." + std::string(330, '0') + "1 Y-0." + std::string(330, '0') + "1"),
@@ -231,20 +245,23 @@ std::vector<BadInput> BadInputs() {
   add({.name = "ZeroFeedThenMove",
        .program = Text("F0\nG1 X1"),
        .exit = 1,
-       .err = "Floating point division by zero\nat line 2: G1 X1\n"});
+       .err = FailedAt(2, "Floating point division by zero", "G1 X1")});
   add({.name = "ZeroFeedStandingStill",
        .program = Text("G1 F0"),
        .exit = 1,
-       .err = "Invalid floating point operation\nat line 1: G1 F0\n"});
+       .err = FailedAt(1, "Invalid floating point operation", "G1 F0")});
   add({.name = "TinyFeedShortMoves", .program = Text(kTinyFeed + "\nG1 X1\nG1 X2"), .entries = 3});
   const std::string longMove = "G1 X1" + std::string(300, '0');
   add({.name = "TinyFeedLongMove",
        .program = Text(kTinyFeed + "\nG1 X1\n" + longMove),
        .exit = 1,
-       .err = "Floating point overflow\nat line 3: " + longMove + "\n"});
+       .err = FailedAt(3, "Floating point overflow", longMove)});
 
   // Limit texts, with a full circle to cut.
-  const std::string tooManySegments = "Arc on line 2 needs more than 1000000 segments\n" + kArcLine;
+  const std::string tooManySegments =
+      FailedAt(2, "Arc on line 2 needs more than 1000000 segments", kArcLine) +
+      Said("the limits make this arc need more segments than the converter writes for one arc", 2) +
+      Said("raise --max-segment-length or --max-angle", 2);
   auto limits = [&](std::string name, std::string length, std::string angle) {
     BadInput c{.name = std::move(name), .program = Text(kArcProgram), .length = std::move(length), .angle = std::move(angle)};
     return c;
@@ -274,17 +291,17 @@ std::vector<BadInput> BadInputs() {
   add(failing(limits("AngleTiny", "1", "1e-300"), tooManySegments));
   add(shown(limits("LengthHuge", "1e300", "10"), "1E300", "10.0000"));
   add(shown(limits("AngleHuge", "1", "1e300"), "1.0000", "1E300"));
-  add(failing(limits("AngleTooLargeInRadians", "1", "1e308"), "Floating point overflow\n"));
+  add(failing(limits("AngleTooLargeInRadians", "1", "1e308"), Said("Floating point overflow")));
   add(refused(limits("BeyondDouble", "1e400", "1e400"), kMaxSegmentLengthRefusal));
   add(refused(limits("BelowDouble", "1e-400", "10"), kMaxSegmentLengthRefusal));
   add(refused(limits("NanAndInf", "nan", "inf"), kMaxSegmentLengthRefusal));
   add(refused(limits("AngleInf", "1", "inf"), kMaxAngleRefusal));
   add(refused(limits("Letters", "abc", "xyz"), kMaxSegmentLengthRefusal));
   add(failing(limits("LengthEmpty", "", "10"),
-              "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.\nConversion Aborted\n"));
+              Said("Please enter a maximum value for the segment length of an arc Conversion Aborted.")));
   add(failing(limits("AngleEmpty", "1", ""),
-              "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\n"
-              "Conversion Aborted.\nConversion Aborted\n"));
+              Said("Please enter a maximum value for the angle subtended by a segment around an arc "
+                   "Conversion Aborted.")));
   return cases;
 }
 
@@ -299,7 +316,10 @@ TEST_P(BadInputTest, EndsAsTheRulesSay) {
   const RunResult run =
       Convert({"--max-segment-length", c.length, "--max-angle", c.angle, File("in.nc"), File("out.nc")});
   EXPECT_EQ(run.exitCode, c.exit);
-  EXPECT_EQ(run.err, c.err);
+  std::string err = c.err;
+  for (std::size_t at = err.find("{in}"); at != std::string::npos; at = err.find("{in}", at))
+    err.replace(at, 4, File("in.nc"));
+  EXPECT_EQ(run.err, err);
   if (c.timed) {
     EXPECT_LT(run.seconds, kLinearTimeLimitSeconds);
   }
@@ -355,6 +375,7 @@ struct FileFault {
   std::string input = "in.nc", output = "out.nc";    // relative to the case's folder
   As as = As::Caller;
   std::string err = {};  // "{in}" and "{out}" stand for the full paths
+  int exit = 1;
 };
 
 void PrintTo(const FileFault& c, std::ostream* os) { *os << c.name; }
@@ -365,12 +386,13 @@ std::vector<FileFault> FileFaults() {
       {.name = "InputUnreadable",
        .setup = [](const fs::path& f) { fs::permissions(f / "in.nc", fs::perms::none); },
        .as = As::Nobody,
-       .err = "Cannot open file {in}\n"},
+       .err = Said("Cannot open file {in}: Permission denied")},
       {.name = "InputIsAFolder",
        .setup = [](const fs::path& f) { fs::create_directory(f / "folder.nc"); },
        .input = "folder.nc",
-       .err = "The input file does not exist.\n\nPlease check\nConversion Aborted\n"},
-      {.name = "OutputFolderMissing", .setup = noSetup, .output = "missing/out.nc", .err = "Cannot create file {out}\n"},
+       .err = Said("The input file does not exist. Please check")},
+      {.name = "OutputFolderMissing", .setup = noSetup, .output = "missing/out.nc",
+       .err = Said("Cannot create file {out}: No such file or directory")},
       {.name = "OutputFolderNotWritable",
        .setup =
            [](const fs::path& f) {
@@ -379,15 +401,16 @@ std::vector<FileFault> FileFaults() {
            },
        .output = "closed/out.nc",
        .as = As::Nobody,
-       .err = "Cannot create file {out}\n"},
+       .err = Said("Cannot create file {out}: Permission denied")},
       {.name = "OutputIsAFolder",
        .setup = [](const fs::path& f) { fs::create_directory(f / "out.nc"); },
-       .err = "Cannot create file {out}\n"},
+       .err = Said("Cannot create file {out}: File exists")},
       {.name = "OutputExists",
        .setup = [](const fs::path& f) { WriteBytes(f / "out.nc", "someone else's\n"); },
-       .err = "An existing converted file will get overwritten.\n\nPlease delete file or change converted file "
-              "name\nConversion Aborted\n"},
-      {.name = "WriteFailsPartWay", .setup = noSetup, .as = As::SmallFileLimit, .err = "Cannot create file {out}\n"},
+       .err = Said("{out} exists; use --force to replace it"),
+       .exit = 4},
+      {.name = "WriteFailsPartWay", .setup = noSetup, .as = As::SmallFileLimit,
+       .err = Said("Cannot create file {out}: File too large")},
   };
 }
 
@@ -407,8 +430,9 @@ TEST_P(FileFaultTest, NothingLostNothingLeft) {
   const RunResult run = Convert({in, out}, c.as);
   std::string err = c.err;
   for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}})
-    if (const std::size_t at = err.find(key); at != std::string::npos) err.replace(at, key.size(), value);
-  EXPECT_EQ(run.exitCode, 1);
+    for (std::size_t at = err.find(key); at != std::string::npos; at = err.find(key, at + value.size()))
+      err.replace(at, key.size(), value);
+  EXPECT_EQ(run.exitCode, c.exit);
   EXPECT_EQ(run.err, err);
   EXPECT_TRUE(TakeSnapshot(files) == before) << "the folder changed";
 }
@@ -437,8 +461,8 @@ TEST_F(Robustness, LimitTextsThatAreNotPositiveNumbers) {
   }
   const RunResult emptyFirst = Convert({"--max-segment-length", "", "--max-angle", "abc", File("in.nc"), File("out.nc")});
   EXPECT_EQ(emptyFirst.exitCode, 1);
-  EXPECT_EQ(emptyFirst.err,
-            "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.\nConversion Aborted\n");
+  EXPECT_EQ(emptyFirst.err, "chordwright-convert: " + File("in.nc") +
+                                ": Please enter a maximum value for the segment length of an arc Conversion Aborted.\n");
   const RunResult emptyDeviation = Convert({"--max-deviation", "", File("in.nc"), File("out.nc")});
   EXPECT_EQ(emptyDeviation.exitCode, 0);
   EXPECT_EQ(emptyDeviation.err, kFinished);
@@ -468,7 +492,7 @@ struct ShrinkingInputFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view) override {}
-  void ShowError(std::string_view, const std::optional<ErrorPlace>&, ErrorCause) override {}
+  void ShowError(std::string_view, const std::optional<ErrorPlace>&, const ConversionError*) override {}
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}
   fs::path input;
@@ -505,7 +529,7 @@ struct InterloperFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, ErrorCause) override {
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError*) override {
     errors.emplace_back(text);
     placed = placed || place.has_value();
   }
@@ -526,7 +550,8 @@ TEST_F(Robustness, OutputTakenBetweenTheChecksAndTheSave) {
   request.OutputPath = File("out.nc");
   EXPECT_EQ(RunConversion(frontEnd, request), RunOutcome::Failed);
   EXPECT_TRUE(frontEnd.warnings.empty());
-  EXPECT_EQ(frontEnd.errors, std::vector<std::string>{"Cannot create file " + File("out.nc")});
+  // The system's reason follows the text.
+  EXPECT_EQ(frontEnd.errors, std::vector<std::string>{"Cannot create file " + File("out.nc") + ": File exists"});
   EXPECT_FALSE(frontEnd.placed) << "an error of saving names no line";
   const Snapshot expected = {{"in.nc", "G1 X1\nG2 X1 Y0 I1 J1\n"}, {"out.nc", "someone else's\n"}};
   EXPECT_TRUE(TakeSnapshot(files) == expected);
