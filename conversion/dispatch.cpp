@@ -1,6 +1,8 @@
 #include "conversion/dispatch.h"
 
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "conversion/checked_math.h"
 #include "conversion/number_text.h"
@@ -56,7 +58,89 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
   return arcMode && c == 'R' && state.Run.Reading == ReadingMode::Standard;
 }
 
+// The words a code other than a motion takes after it that a motion mode would otherwise
+// take as its own; none for the rest.
+std::string_view WordsTakenBy(Handler handler) {
+  if (handler == G51) return "ABCXYZ";
+  if (handler == G52_G92) return "ABCXYZE";
+  if (handler == G68) return "ABRI";
+  return {};
+}
+
+// Whether a line, read in the standard reading from the state it starts in, runs an arc: it
+// has a G2 or G3 word, or a word that continues an arc mode in force.
+bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
+  std::int32_t mode = state.MotionModeSet ? TruncToInt32(state.MotionMode) : -1;
+  std::string_view takenByCode;  // the words the last G code takes, while it takes them
+  for (const LineItem& item : items) {
+    if (item.Letter == 0) continue;  // a comment
+    if (item.Letter == 'G') {
+      const std::int32_t code = TruncToInt32(NumberOrDefault(item.Text, 0.0));
+      const Handler handler = GHandler(code);
+      if (handler == G2_G3) return true;
+      if (handler == G0_G1) mode = code;
+      if (handler == UnknownG) mode = -1;
+      takenByCode = WordsTakenBy(handler);
+      continue;
+    }
+    if (takenByCode.find(item.Letter) != std::string_view::npos) continue;
+    takenByCode = {};
+    const bool arcMode = mode == 2 || mode == 3;
+    if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || item.Letter == 'R')) return true;
+  }
+  return false;
+}
+
+bool IsSettingWord(const LineItem& item) {
+  return item.Letter == 'F' || item.Letter == 'S' || item.Letter == 'T' || item.Letter == 'M';
+}
+// M0, M1, M2, M30 and M60 stop or end the program: they act last in a block.
+bool IsStoppingMWord(const LineItem& item) {
+  if (item.Letter != 'M') return false;
+  const std::int32_t code = TruncToInt32(NumberOrDefault(item.Text, 0.0));
+  return code == 0 || code == 1 || code == 2 || code == 30 || code == 60;
+}
+
+void AppendItem(std::string& out, const LineItem& item) {
+  if (item.Letter != 0) out.push_back(item.Letter);
+  out.append(item.Text);
+  out.push_back(' ');
+}
+
 }  // namespace
+
+void OrderBlock(Line& line, const ConversionState& state) {
+  const std::string_view rest = line.RestOfLine();
+  if (rest.find_first_of("FfSsTtMm") == std::string_view::npos) return;  // nothing would move
+  std::vector<LineItem>& items = line.Items;
+  ListItems(line, items);
+  if (!RunsArc(items, state)) return;
+
+  // In groups: the comments in front of the first word and the N and O words; F, S, T and
+  // the M words that do not stop; the rest in its order; the stopping M words; a ";" comment.
+  enum Group { kFront, kSettings, kRest, kStopping, kTail, kGroups };
+  auto groupOf = [&items](std::size_t i, bool wordSeen) {
+    const LineItem& item = items[i];
+    if (item.Letter == 0) {
+      if (!wordSeen) return kFront;
+      return item.Text.front() == ';' || item.Text.back() != ')' ? kTail : kRest;  // to the line's end
+    }
+    if (item.Letter == 'N' || item.Letter == 'O') return kFront;
+    if (IsStoppingMWord(item)) return kStopping;
+    if (IsSettingWord(item)) return kSettings;
+    return kRest;
+  };
+  std::string& ordered = line.Ordered;
+  ordered.clear();
+  for (int group = kFront; group < kGroups; ++group) {
+    bool wordSeen = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (groupOf(i, wordSeen) == group) AppendItem(ordered, items[i]);
+      wordSeen = wordSeen || items[i].Letter != 0;
+    }
+  }
+  BeginLine(line, ordered);
+}
 
 Handler GHandler(std::int32_t code) {
   if (code < 0 || code >= static_cast<std::int32_t>(kGTable.size())) return UnknownG;
