@@ -117,13 +117,17 @@ void OrderBlock(Line& line, const ConversionState& state) {
   if (!RunsArc(items, state)) return;
 
   // In groups: the comments in front of the first word and the N and O words; F, S, T and
-  // the M words that do not stop; the rest in its order; the stopping M words; a ";" comment.
+  // the M words that do not stop; the rest in its order; the stopping M words; the comments
+  // after the last word.
   enum Group { kFront, kSettings, kRest, kStopping, kTail, kGroups };
-  auto groupOf = [&items](std::size_t i, bool wordSeen) {
+  std::size_t lastWord = 0;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].Letter != 0) lastWord = i;
+  auto groupOf = [&items, lastWord](std::size_t i, bool wordSeen) {
     const LineItem& item = items[i];
     if (item.Letter == 0) {
       if (!wordSeen) return kFront;
-      return item.Text.front() == ';' || item.Text.back() != ')' ? kTail : kRest;  // to the line's end
+      return i > lastWord ? kTail : kRest;
     }
     if (item.Letter == 'N' || item.Letter == 'O') return kFront;
     if (IsStoppingMWord(item)) return kStopping;

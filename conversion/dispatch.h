@@ -18,8 +18,8 @@ void DispatchWord(Line& line, ConversionState& state);
 // which they act, and the line is read again from the start in that order. First the
 // comments in front of its first word and the N and O words; then the F, S and T words and
 // the M words other than M0, M1, M2, M30 and M60, so that the arc runs at the block's feed,
-// speed and tool; then the rest of the line in its order; then M0, M1, M2, M30 and M60; a
-// ";" comment stays last. Any other line is left as it is.
+// speed and tool; then the rest of the line in its order; then M0, M1, M2, M30 and M60; the
+// comments after the last word stay last. Any other line is left as it is.
 void OrderBlock(Line& line, const ConversionState& state);
 
 // The G handler for a code (the word's value truncated toward zero).
