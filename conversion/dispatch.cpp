@@ -91,6 +91,27 @@ bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
   return false;
 }
 
+// A quick look at the text, one pass: whether it has a letter F, S, T or M (without one no
+// word would move), and whether it could run an arc: an arc mode in force, or a G whose
+// number starts (after blanks, a sign and zeros) with 2 or 3. A line that could is looked at
+// word by word.
+// Whether a G (or g) in the text has a number that starts, after blanks, a sign and zeros,
+// with 2 or 3.
+bool HasGTwoOrThree(std::string_view rest, char g) {
+  for (std::size_t i = rest.find(g); i != std::string_view::npos; i = rest.find(g, i + 1)) {
+    std::size_t k = i + 1;
+    while (k < rest.size() && (IsSpaceOrTab(rest[k]) || rest[k] == '+' || rest[k] == '-' || rest[k] == '0')) ++k;
+    if (k < rest.size() && (rest[k] == '2' || rest[k] == '3')) return true;
+  }
+  return false;
+}
+
+bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
+  const std::int32_t mode = state.MotionModeSet ? TruncToInt32(state.MotionMode) : -1;
+  const bool mayRunArc = mode == 2 || mode == 3 || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g');
+  return mayRunArc && rest.find_first_of("FSTMfstm") != std::string_view::npos;
+}
+
 bool IsSettingWord(const LineItem& item) {
   return item.Letter == 'F' || item.Letter == 'S' || item.Letter == 'T' || item.Letter == 'M';
 }
@@ -110,8 +131,7 @@ void AppendItem(std::string& out, const LineItem& item) {
 }  // namespace
 
 void OrderBlock(Line& line, const ConversionState& state) {
-  const std::string_view rest = line.RestOfLine();
-  if (rest.find_first_of("FfSsTtMm") == std::string_view::npos) return;  // nothing would move
+  if (!MayNeedOrder(line.RestOfLine(), state)) return;
   std::vector<LineItem>& items = line.Items;
   ListItems(line, items);
   if (!RunsArc(items, state)) return;

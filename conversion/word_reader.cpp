@@ -190,24 +190,35 @@ bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bo
   return true;
 }
 
+namespace {
+
+// Comments in parentheses at `c`, and then one of a move's words: the comments are the move's,
+// written where they stand (before its output), each followed by a space, and the rest of the
+// line goes on after them. Otherwise nothing is taken.
+void TakeCommentsBetweenMoveWords(Line& line, std::size_t c, std::string_view accepted) {
+  const std::string& b = line.Buffer;
+  const std::size_t first = c;
+  std::size_t close = std::string::npos;
+  while (c < b.size() && b[c] == '(' && (close = b.find(')', c)) != std::string::npos) c = SkipBlanks(line, close + 1);
+  if (c == first || c >= b.size()) return;
+  const bool moveWord = std::memchr(accepted.data(), b[c], accepted.size()) != nullptr || b.compare(c, 3, "G53") == 0;
+  if (!moveWord) return;
+  for (std::size_t d = first; d < c; d = SkipBlanks(line, close + 1)) {
+    close = b.find(')', d);
+    line.OutLine.append(b, d, close + 1 - d);
+    line.OutLine.push_back(' ');
+  }
+  line.Pos = c;
+}
+
+}  // namespace
+
 bool TakeMoveWord(Line& line, std::string_view accepted, bool inchUnits) {
-  if (line.Reading == ReadingMode::Standard) {
-    // Comments in parentheses, and then one of the move's words: the comments are the
-    // move's, written where they stand (before its output), and the taking goes on.
-    const std::string& b = line.Buffer;
-    std::size_t c = SkipBlanks(line, line.Pos);
-    std::size_t close = std::string::npos;
-    while (c < b.size() && b[c] == '(' && (close = b.find(')', c)) != std::string::npos) c = SkipBlanks(line, close + 1);
-    const bool commentsFirst = c > line.Pos && c < b.size() && b[SkipBlanks(line, line.Pos)] == '(';
-    if (commentsFirst && (std::memchr(accepted.data(), UpperAscii(b[c]), accepted.size()) != nullptr ||
-                          b.compare(c, 3, "G53") == 0)) {
-      for (std::size_t d = SkipBlanks(line, line.Pos); d < c; d = SkipBlanks(line, close + 1)) {
-        close = b.find(')', d);
-        line.OutLine.append(b, d, close + 1 - d);
-        line.OutLine.push_back(' ');
-      }
-      line.Pos = c;
-    }
+  const std::string& b = line.Buffer;
+  // Usually the next word follows at once; only a "(" after blanks needs a closer look.
+  if (line.Reading == ReadingMode::Standard && line.Pos < b.size() && (b[line.Pos] == '(' || IsBlank(b[line.Pos]))) {
+    const std::size_t c = SkipBlanks(line, line.Pos);
+    if (c < b.size() && b[c] == '(') TakeCommentsBetweenMoveWords(line, c, accepted);
   }
   return TakeFollowingWord(line, accepted, true, inchUnits);
 }

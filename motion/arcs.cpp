@@ -295,8 +295,9 @@ SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
 
 // One segment line: "G1", the plan's axes with their words in FixedText form, `extra` (an E
 // word, when the arc has one), the line end.
+template <bool kWithExtra>
 void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::array<double, 3>& linear,
-                       const std::array<double, 3>& rotary, std::string_view extra = {}) {
+                       const std::array<double, 3>& rotary, std::string_view extra) {
   char text[8 + 7 * 64];  // "G1", seven words of at most 2 + 48 + 5 characters, the end
   char* w = text;
   *w++ = 'G';
@@ -313,7 +314,7 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
     *w++ = static_cast<char>('A' + i);
     w = WriteFixedText(w, rotary[i], 4);
   }
-  if (!extra.empty()) {
+  if constexpr (kWithExtra) {
     std::memcpy(w, extra.data(), extra.size());
     w += extra.size();
   }
@@ -358,9 +359,10 @@ char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n
 }
 
 // The arc's `n` segments, after its F word when it has one; the position moves to the
-// last segment's end.
-void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
-                   std::int32_t n) {
+// last segment's end. Made twice, with and without E, so that arcs without E pay nothing for it.
+template <bool kWithE>
+void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p,
+                     const ArcReading& reading, std::int32_t n) {
   const SegmentPlan plan = PlanSegments(arc, p, n);
   std::string& out = line.OutLine;
   if (arc.FeedGiven) {
@@ -390,7 +392,7 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
     }
     point[p.Normal] = Add(Mul(steps, plan.NormalStep), arc.Start[p.Normal]);
     for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, plan.RotaryStep[i]), arc.StartRotary[i]);
-    if (arc.EGiven) eWord = std::string_view(eText, WriteSegmentE(eText, extrusion, k + 1, n) - eText);
+    if constexpr (kWithE) eWord = std::string_view(eText, WriteSegmentE(eText, extrusion, k + 1, n) - eText);
 
     if (state.Incremental) {
       const double previous = Sub(angle, plan.AngleStep);
@@ -398,9 +400,9 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
       step[p.First] = Sub(point[p.First], Add(Mul(std::cos(previous), arc.Radius), c1));
       step[p.Second] = Sub(point[p.Second], Add(Mul(std::sin(previous), arc.Radius), c2));
       step[p.Normal] = plan.NormalStep;
-      AppendSegmentLine(out, plan, step, plan.RotaryStep, eWord);
+      AppendSegmentLine<kWithE>(out, plan, step, plan.RotaryStep, kWithE ? eWord : std::string_view());
     } else {
-      AppendSegmentLine(out, plan, point, rotary, eWord);
+      AppendSegmentLine<kWithE>(out, plan, point, rotary, kWithE ? eWord : std::string_view());
     }
   }
 
@@ -410,8 +412,16 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
   state.PosA = rotary[0];
   state.PosB = rotary[1];
   state.PosC = rotary[2];
-  if (arc.EGiven) state.PosE = state.RelativeE ? Add(state.PosE, arc.EWord) : arc.EWord;
+  if constexpr (kWithE) state.PosE = state.RelativeE ? Add(state.PosE, arc.EWord) : arc.EWord;
   AddArcTime(state, arc.ArcLength, arc.Feed);
+}
+
+void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+                   std::int32_t n) {
+  if (arc.EGiven)
+    WriteSegmentsOf<true>(line, state, arc, p, reading, n);
+  else
+    WriteSegmentsOf<false>(line, state, arc, p, reading, n);
 }
 
 // How far the programmed end lies from the circle about `centre` through the start point,
