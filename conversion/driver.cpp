@@ -288,6 +288,7 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
       // rather than in a pass of its own over a second copy of the program.
       BeginSourceLine(line, source);
       line.SourceLine = j + 1;
+      if (run.Reading == ReadingMode::Standard) OrderBlock(line, state);
       while (!line.RestIsEmpty())
         if (NextWord(line)) DispatchWord(line, state);
     } catch (ConversionError& e) {
