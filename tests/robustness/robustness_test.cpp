@@ -152,8 +152,8 @@ std::function<std::string()> Text(std::string text) {
 }
 
 // 1000 lines of random bytes that are not letters (so no word acts), with comments, high
-// bytes and control bytes among them; then a zero byte, which ends the program; then a
-// program that would fail and more random bytes, zeros included, that must not be read.
+// bytes and control bytes among them; then a zero byte on line 1001; then a program that
+// would fail and more random bytes, zeros included: not plain text, refused at loading.
 std::string RandomBinary() {
   std::mt19937 random(20240611);
   auto byte = [&] { return static_cast<char>(random() & 0xFF); };
@@ -190,7 +190,38 @@ std::vector<BadInput> BadInputs() {
 
   // Odd files.
   add({.name = "EmptyFile", .program = Text(""), .body = ""});
-  add({.name = "RandomBinaryWithZeroBytes", .program = RandomBinary, .entries = 1000});
+  add({.name = "RandomBinaryWithZeroBytes",
+       .program = RandomBinary,
+       .exit = 1,
+       .err = "The input file is not plain text (a zero byte on line 1001)\n"});
+
+  // Text that is not plain: marks, UTF-16, zero bytes.
+  const std::string utf16 = "The input file is UTF-16 text: save it as plain text (ASCII or UTF-8)\n";
+  add({.name = "ByteOrderMark", .program = Text("\xEF\xBB\xBFG20\nG1 X1 Y2 F10"), .body = "G21\r\nG1 F254 X25.4000 Y50.8000\r\n"});
+  add({.name = "ByteOrderMarkAlone", .program = Text("\xEF\xBB\xBF"), .body = ""});
+  // A mark further on is no mark: it hides the G20 after it, as any other bytes would.
+  add({.name = "ByteOrderMarkOnlyAtTheStart",
+       .program = Text("G1 X1\n\xEF\xBB\xBFG20\nG1 X2"),
+       .body = "G1 X1.0000\r\n\r\nG1 X2.0000\r\n"});
+  add({.name = "Utf16LittleEndian", .program = Text(std::string("\xFF\xFEG\0" "1\0\n\0", 8)), .exit = 1, .err = utf16});
+  add({.name = "Utf16BigEndian", .program = Text(std::string("\xFE\xFF\0G\0" "1\0\n", 8)), .exit = 1, .err = utf16});
+  add({.name = "Utf16MarkAlone", .program = Text("\xFF\xFE"), .exit = 1, .err = utf16});
+  add({.name = "ZeroPadding",
+       .program = Text(std::string("G1 X1\nG1 X2\n\0\0 \t\r\n\0", 19) + std::string(3'000'000, '\0') + " \n"),
+       .body = "G1 X1.0000\r\nG1 X2.0000\r\n"});
+  add({.name = "ZeroPaddingMidLine", .program = Text(std::string("G1 X1\r\nG1 X2\0\0", 14)), .body = "G1 X1.0000\r\nG1 X2.0000\r\n"});
+  auto notPlain = [](int line) {
+    return "The input file is not plain text (a zero byte on line " + std::to_string(line) + ")\n";
+  };
+  add({.name = "ZeroByteMidLine", .program = Text(std::string("G1 X1\nG1 X2\0G1 X3\n", 18)), .exit = 1, .err = notPlain(2)});
+  add({.name = "ZeroByteFirst", .program = Text(std::string("\0G1 X1", 6)), .exit = 1, .err = notPlain(1)});
+  add({.name = "ZeroByteAfterCrLf", .program = Text(std::string("G1 X1\r\n\0\0x", 10)), .exit = 1, .err = notPlain(2)});
+  add({.name = "ZeroByteAfterLoneCr", .program = Text(std::string("G1 X1\r\r\0x", 9)), .exit = 1, .err = notPlain(3)});
+  // The zero byte and what follows it are megabytes apart, beyond the chunks read at once.
+  add({.name = "ZeroByteThenTextFarOn",
+       .program = Text(Repeat("G1 X1\r\n", 300'000) + std::string(1, '\0') + std::string(3'000'000, ' ') + "%"),
+       .exit = 1,
+       .err = notPlain(300'001)});
   add({.name = "LoneParenthesis", .program = Text("("), .body = "(\r\n"});
   // Regression: with CR line ends, every line searched the rest of the file for an LF.
   add({.name = "OnlyCarriageReturns",
@@ -418,41 +449,77 @@ TEST_F(Robustness, OutputWithTheLongestNameSaves) {
   EXPECT_TRUE(after.at(name).ends_with("\r\nG1 X1.0000\r\n"));
 }
 
-// Regression: the input was mapped into memory, so when another program cut the input
-// short during the run, reading the lines killed the converter with SIGBUS and left its
-// temporary file behind. The run must convert the bytes as they were loaded.
-struct ShrinkingInputFrontEnd : FrontEnd {
+// The input changes between its opening and the end of its text: the run must end with
+// "The input file changed while it was read" and leave nothing. The front end's "Running
+// through the file" comes after the file was opened and counted and before its lines are
+// read, so that is where the other program strikes. (Regression, too: the input was once
+// mapped into memory, and cutting it short killed the converter with SIGBUS, leaving its
+// temporary file behind.)
+struct ChangingInputFrontEnd : FrontEnd {
   void SetStatus(std::string_view text) override {
-    if (text == "Running through the file") fs::resize_file(input, 0);
+    if (text == "Running through the file") change(input);
   }
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view) override {}
-  void ShowError(std::string_view, const std::optional<ErrorPlace>&) override {}
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override {
+    errors.emplace_back(text);
+    placed = placed || place.has_value();
+  }
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}
   fs::path input;
+  std::function<void(const fs::path&)> change;
+  std::vector<std::string> errors;
+  bool placed = false;
 };
 
-TEST_F(Robustness, InputCutShortDuringTheRun) {
+TEST_F(Robustness, InputChangedWhileItWasRead) {
   std::string program;
   for (int i = 1; i <= 20000; ++i) program += "G1 X" + std::to_string(i) + "\n";
-  WriteBytes(File("in.nc"), program);
-  ConversionRequest request;
-  request.InputPath = File("in.nc");
-  request.OutputPath = File("out.nc");
-  // In a child process, since the fault was a signal.
-  EXPECT_EXIT(
-      {
-        ShrinkingInputFrontEnd frontEnd;
-        frontEnd.input = request.InputPath;
-        std::exit(RunConversion(frontEnd, request) == RunOutcome::Finished ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  const ConvertedProgram expected = ConvertLines(SplitLines(program), ConversionSettings{});
-  const Snapshot snapshot = TakeSnapshot(files);
-  EXPECT_EQ(snapshot.size(), 2u) << "a temporary file was left";
-  EXPECT_TRUE(snapshot.contains("out.nc") && snapshot.at("out.nc") == expected.Header + expected.Body);
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"cut short", [](const fs::path& p) { fs::resize_file(p, 0); }},
+      {"cut in the middle of a line", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2 + 1); }},
+      {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "G1 X0\n"; }},
+      {"same size, new modification time",
+       [](const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) - std::chrono::seconds(10)); }},
+      {"same size and time, other bytes",  // not seen: the file looks unchanged
+       [](const fs::path& p) {
+         const auto time = fs::last_write_time(p);
+         std::fstream(p, std::ios::in | std::ios::out | std::ios::binary).write("G0", 2);
+         fs::last_write_time(p, time);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(files);
+    fs::create_directories(files);
+    WriteBytes(File("in.nc"), program);
+    ConversionRequest request;
+    request.InputPath = File("in.nc");
+    request.OutputPath = File("out.nc");
+    // In a child process, since the old fault was a signal.
+    EXPECT_EXIT(
+        {
+          ChangingInputFrontEnd frontEnd;
+          frontEnd.input = request.InputPath;
+          frontEnd.change = c.change;
+          const RunOutcome outcome = RunConversion(frontEnd, request);
+          const bool changed =
+              frontEnd.errors == std::vector<std::string>{"The input file changed while it was read"} && !frontEnd.placed;
+          std::exit(outcome == RunOutcome::Finished ? 0 : outcome == RunOutcome::Failed && changed ? 1 : 2);
+        },
+        ::testing::ExitedWithCode(std::string_view(c.name).starts_with("same size and time") ? 0 : 1), "");
+    const Snapshot snapshot = TakeSnapshot(files);
+    if (std::string_view(c.name).starts_with("same size and time")) {
+      EXPECT_EQ(snapshot.size(), 2u);
+    } else {
+      EXPECT_EQ(snapshot.size(), 1u) << "a failed run left a file";
+    }
+  }
 }
 
 // The output's name is taken by someone else after the checks and before the save: the
