@@ -522,6 +522,53 @@ TEST_F(Robustness, InputChangedWhileItWasRead) {
   }
 }
 
+// "-" reads standard input and writes standard output. A run through pipes writes what a
+// run between files writes, byte for byte; a failing run writes nothing to standard output
+// and leaves nothing in $TMPDIR, where the body waits until the run has succeeded.
+TEST_F(Robustness, StandardInputAndOutput) {
+  std::string program = "G20\nG0 X0 Y0\n";
+  for (int i = 0; i < 3000; ++i)
+    program += i % 3 ? "G1 X" + std::to_string(i % 97) + " Y" + std::to_string(i % 13) + " F30\n"
+                     : "G0 X0 Y0\nG2 X0 Y0 I" + std::to_string(1 + i % 5) + " J0\n";  // full circles
+  WriteBytes(File("in.nc"), program);
+  WriteBytes(File("bad.nc"), "G1 X1\nG1 F0\n");
+  const fs::path tmp = root / "tmp";
+  fs::create_directories(tmp);
+  fs::permissions(tmp, fs::perms(0777));
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const auto shell = [&](const std::string& command) {
+    // $0 is the converter, $1 the folder of the files.
+    return testing::RunCommand({"/bin/sh", "-c", command, CHORDWRIGHT_CONVERT, files.string()},
+                               (root / "capture" / "stderr").string());
+  };
+  ASSERT_EQ(shell("\"$0\" --quiet \"$1/in.nc\" \"$1/file.nc\""), 0);
+  const std::string expected = ReadBytes(files / "file.nc");
+  ASSERT_GT(expected.size(), 1'000'000u);
+  const struct {
+    const char* name;
+    std::string command;
+    int exit;
+    std::string output;
+  } cases[] = {
+      {"a pipe in", "cat \"$1/in.nc\" | \"$0\" --quiet - \"$1/out.nc\"", 0, expected},
+      {"a pipe out", "\"$0\" --quiet \"$1/in.nc\" - | cat > \"$1/out.nc\"", 0, expected},
+      {"a pipe in and out", "cat \"$1/in.nc\" | \"$0\" --quiet - - | cat > \"$1/out.nc\"", 0, expected},
+      {"a file as standard input", "\"$0\" --quiet - - < \"$1/in.nc\" > \"$1/out.nc\"", 0, expected},
+      {"a failing run to a pipe", "\"$0\" --quiet \"$1/bad.nc\" - | cat > \"$1/out.nc\"; exit $(($(cat \"$1/out.nc\" | wc -c) > 0))", 0, ""},
+      {"a failing run from a pipe", "cat \"$1/bad.nc\" | \"$0\" --quiet - \"$1/out.nc\"", 1, "<unreadable>"},
+      {"a failing run to a file", "\"$0\" --quiet \"$1/bad.nc\" - > \"$1/out.nc\"", 1, ""},
+      {"a device", "\"$0\" --quiet /dev/null - > \"$1/out.nc\"", 0, expected.substr(0, expected.find(")\r\n(Total") + 3) + "(Total Running Time minimum = 0.00 Seconds. )\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(files / "out.nc");
+    EXPECT_EQ(shell(c.command), c.exit);
+    EXPECT_TRUE(ReadBytes(files / "out.nc") == c.output) << ReadBytes(files / "out.nc").substr(0, 400);
+    EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch file was left in $TMPDIR";
+  }
+  ::unsetenv("TMPDIR");
+}
+
 // The output's name is taken by someone else after the checks and before the save: the
 // save must fail without touching that file. The front end's "Saving File" status comes
 // just before the save, so that is where the other writer strikes.
