@@ -254,9 +254,49 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   ConvertedProgram program;
   program.Header = HeaderLines(run, settings.Attribution);
 
+  // The body as it is made: each line's entry, and the front of a long entry while the
+  // line is still being written; passed on to the sink about every megabyte.
+  struct BodyWriter : OutLineSpill {
+    BodyWriter(ConvertedProgram& program, const ConversionSinks& sinks) : program(program), sinks(sinks) {}
+    void Spill(std::string& outLine) override {
+      // The entry is trimmed at both ends: the front only while nothing was taken, and
+      // the blanks at the end stay until the line is done.
+      std::size_t start = 0;
+      if (!spilled)
+        while (start < outLine.size() && IsBlank(outLine[start])) ++start;
+      std::size_t end = outLine.size();
+      while (end > start && IsBlank(outLine[end - 1])) --end;
+      if (end > start) {
+        program.Body.append(outLine, start, end - start);
+        spilled = true;
+      }
+      outLine.erase(0, end);
+      PassOn();
+    }
+    void EndEntry(const std::string& outLine) {
+      std::string_view rest = spilled ? outLine : TrimBlanks(outLine);
+      while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+      AppendLine(program.Body, rest);
+      spilled = false;
+      if (sinks.EntryEnds) sinks.EntryEnds->push_back(bytesPassedOn + program.Body.size());
+      PassOn();
+    }
+    void PassOn() {
+      if (sinks.Body && program.Body.size() >= kSinkPieceBytes) {
+        sinks.Body->Write(program.Body);
+        bytesPassedOn += program.Body.size();
+        program.Body.clear();
+      }
+    }
+    ConvertedProgram& program;
+    const ConversionSinks& sinks;
+    std::size_t bytesPassedOn = 0;  // to the body sink
+    bool spilled = false;           // part of the current line's entry is in the body
+  } body(program, sinks);
+
   Line line(run.Reading);
+  if (sinks.Body) line.Spill = &body;  // else the body is held whole anyway
   if (sinks.Body) program.Body.reserve(kSinkPieceBytes + kSinkPieceBytes / 4);
-  std::size_t bodyBytesPassedOn = 0;  // to the body sink
 
   std::string_view source;
   for (std::int64_t j = 0; sourceLines.NextLine(source); ++j) {
@@ -266,8 +306,10 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       // rather than in a pass of its own over a second copy of the program.
       BeginSourceLine(line, source);
       line.SourceLine = j + 1;
-      while (!line.RestIsEmpty())
+      while (!line.RestIsEmpty()) {
         if (NextWord(line)) DispatchWord(line, state);
+        SpillLongOutLine(line);
+      }
     } catch (ConversionError& e) {
       e.Place = ErrorPlace{j + 1, std::string(source)};
       e.Diagnostics = NotesOfFailedRun(state, e.what(), source);
@@ -278,13 +320,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       e.Place = ErrorPlace{j + 1, std::string(source)};
       throw e;
     }
-    AppendLine(program.Body, TrimBlanks(line.OutLine));
-    if (sinks.EntryEnds) sinks.EntryEnds->push_back(bodyBytesPassedOn + program.Body.size());
-    if (sinks.Body && program.Body.size() >= kSinkPieceBytes) {
-      sinks.Body->Write(program.Body);
-      bodyBytesPassedOn += program.Body.size();
-      program.Body.clear();
-    }
+    body.EndEntry(line.OutLine);
   }
   if (sinks.Body) {
     sinks.Body->Write(program.Body);

@@ -99,7 +99,9 @@ struct BodySink {
 // Where ConvertLines reports besides its result; each may be left out.
 struct ConversionSinks {
   ProgressSink* Progress = nullptr;
-  BodySink* Body = nullptr;  // takes the body; ConvertedProgram::Body is then left empty
+  // Takes the body; ConvertedProgram::Body is then left empty, and a long line's entry is
+  // passed on in pieces while the line is written.
+  BodySink* Body = nullptr;
   // The length of the body after each entry, its CR LF included: entry k is the body from
   // the end of entry k - 1 to its own end. Entries may hold line breaks of their own.
   std::vector<std::size_t>* EntryEnds = nullptr;

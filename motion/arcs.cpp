@@ -348,6 +348,7 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
     } else {
       AppendSegmentLine(out, plan, point, rotary);
     }
+    SpillLongOutLine(line);
   }
 
   state.PosX = point[X];

@@ -296,6 +296,12 @@ TEST(Requests, StandardStreamsPassTheFileChecks) {
   EXPECT_EQ(CheckRequest(request)->Check, RequestCheck::InputExists);
 }
 
+std::string Repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out.append(text);
+  return out;
+}
+
 // Reads `bytes` through InputFile, from a file or from a pipe, as the lines it gives or the
 // error it ends with.
 std::vector<std::string> LoadLines(const std::string& bytes, const std::string& file, bool pipe,
@@ -396,6 +402,45 @@ TEST_F(DriverTest, LoadingRefusesTextThatIsNotPlain) {
   };
   for (const auto& c : cases)
     for (const bool pipe : {false, true}) EXPECT_EQ(LoadLines(c.bytes, Path("in.nc"), pipe), c.lines) << pipe;
+}
+
+// A line whose output runs to megabytes is passed to the body sink in pieces while it is
+// written; the body is the same, byte for byte, as the body held whole.
+TEST(BodySink, LongLinesInPiecesGiveTheSameBody) {
+  struct StringSink : BodySink {
+    void Write(std::string_view piece) override {
+      body.append(piece);
+      largest = std::max(largest, piece.size());
+    }
+    std::string body;
+    std::size_t largest = 0;
+  };
+  const std::string manyArcs = Repeat("G2 X0 Y0 I1 J0 ", 40000);
+  const struct {
+    const char* name;
+    std::string program, length;
+  } cases[] = {
+      {"one arc of 628,319 segments", "G0 X0 Y0\nG2 X0 Y0 I10 J0\nG1 X1", "0.0001"},
+      {"many arcs on one line", "G0 X0 Y0\n" + manyArcs + "\nG1 X1\n" + manyArcs, "1"},
+      {"blanks and comments at both ends", "G0 X0 Y0\nM100 " + manyArcs + " M101 \t\n  " + manyArcs + "M7", "1"},
+      {"comments at both ends", "G0 X0 Y0\n(c) G2 X0 Y0 I1 J0 " + manyArcs + " (d)", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionSettings settings;
+    settings.MaxSegmentLengthText = c.length;
+    const std::vector<std::string_view> lines = SplitLines(c.program);
+    const ConvertedProgram whole = ConvertLines(lines, settings);
+    ASSERT_GT(whole.Body.size(), 10'000'000u);
+    StringSink sink;
+    std::vector<std::size_t> ends, wholeEnds;
+    ConvertLines(lines, settings, {.EntryEnds = &wholeEnds});
+    const ConvertedProgram piecewise = ConvertLines(lines, settings, {.Body = &sink, .EntryEnds = &ends});
+    EXPECT_TRUE(sink.body == whole.Body);
+    EXPECT_EQ(piecewise.Header, whole.Header);
+    EXPECT_EQ(ends, wholeEnds);
+    EXPECT_LT(sink.largest, 4u << 20) << "a line's output was held whole";
+  }
 }
 
 TEST(LineLoading, SplitsAtEveryKindOfBreakAndStopsAtZero) {
