@@ -24,6 +24,17 @@ struct LineItem {
   std::string_view Text;
 };
 
+// Takes the front of a long OutLine while its line is still being written, so that a line
+// of a million arc segments is never held whole. Spill() removes what it takes from the
+// front of `outLine`; the line's entry is then the text taken and what is left, joined.
+struct OutLineSpill {
+  virtual ~OutLineSpill() = default;
+  virtual void Spill(std::string& outLine) = 0;
+};
+
+// How long OutLine grows before it is spilled.
+inline constexpr std::size_t kOutLineSpillBytes = std::size_t{1} << 20;
+
 // The per-line working texts and the current word. One Line reads every line of a run;
 // the reading it is made with decides how words written with blanks between their letter
 // and their number are read (the only thing of the run the word reader needs).
@@ -35,6 +46,7 @@ struct Line {
   bool UpperCased = false;  // Buffer[Pos..] is already upper case
 
   std::string OutLine;  // output text of the current line
+  OutLineSpill* Spill = nullptr;  // where a long OutLine goes, when set
 
   char WordLetter = 0;
   double WordValue = 0.0;
@@ -100,6 +112,11 @@ void AppendNumberWord(Line& line, char letter, double value);      // NumberText
 void AppendFixedWord(Line& line, char letter, double value);       // FixedText, 4 decimals
 void AppendExtruderWord(Line& line, double value);                  // E, FixedText, 5 decimals
 void AppendIntegerWord(Line& line, char letter, std::int32_t value);
+
+// Hands a long OutLine to its spill (called between words and between an arc's segments).
+inline void SpillLongOutLine(Line& line) {
+  if (line.OutLine.size() >= kOutLineSpillBytes && line.Spill) line.Spill->Spill(line.OutLine);
+}
 
 // The text helpers, as plain functions on text.
 std::string_view TrimBlanks(std::string_view text);  // codes 0 to 32 at both ends

@@ -408,6 +408,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
     } else {
       AppendSegmentLine<kWithE>(out, plan, point, rotary, kWithE ? eWord : std::string_view());
     }
+    SpillLongOutLine(line);
   }
 
   state.PosX = point[X];
