@@ -43,25 +43,7 @@ class StatusPaints : public QObject {
   bool PostedEventHandled = false;
 };
 
-class ConvertButton : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    Form = MakeForm();
-    ShowExposed(*Form);
-    Input = Path(QStringLiteral("part.nc"));
-    Output = Path(QStringLiteral("part Chordwright.nc"));
-  }
-
-  void Convert(const QString& input, const QString& output) {
-    Form->Edit1->setText(input);
-    Form->Edit2->setText(output);
-    Form->ConvertButton->click();
-  }
-
-  std::unique_ptr<TScaleForm> Form;
-  QString Input, Output;
-};
+class ConvertButton : public ConvertingWindowTest {};
 
 TEST_F(ConvertButton, EachFailedCheckWarnsAndAbortsWithoutLocking) {
   WriteFile(Input, "G1 X1\n");

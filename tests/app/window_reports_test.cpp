@@ -15,25 +15,7 @@
 namespace chordwright::app::testing {
 namespace {
 
-class WindowReports : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    Form = MakeForm();
-    ShowExposed(*Form);
-    Input = Path(QStringLiteral("part.nc"));
-    Output = Path(QStringLiteral("part Chordwright.nc"));
-  }
-
-  void Convert(const QString& input, const QString& output) {
-    Form->Edit1->setText(input);
-    Form->Edit2->setText(output);
-    Form->ConvertButton->click();
-  }
-
-  std::unique_ptr<TScaleForm> Form;
-  QString Input, Output;
-};
+class WindowReports : public ConvertingWindowTest {};
 
 TEST_F(WindowReports, TheErrorReportShowsTheLineAndTheCause) {
   WriteFile(Input, "G1 X1\nG1 X2\nG2 X10 Y0 R5 (cut)\n");
