@@ -23,16 +23,17 @@
 // --scale multiplies every line count and the long lines' and huge program's size (for
 // quick runs and profiling); --programs picks some of them (default all but huge).
 //
-// Arcs other than those of the arcs program use absolute centres (the converter's default: I/J/K are centre coordinates).
-// The generator follows the tool position as the converter will: the start of every arc
-// is the position before it, the centre is written first and the radius taken from it,
-// and the end point is placed on that circle (the converter keeps an arc on the circle
-// through its start point and places the end by its first-axis coordinate, on the side
-// of its second-axis coordinate), far enough from the circle's 0 and 180 degree points
-// for the side to be unambiguous after rounding to 4 decimals. No arc is written with a
-// sweep under 10 degrees (in the XZ and YZ planes an equal start and end angle would be
-// zero-size) and no arc carries an F word, so every output line beyond the source lines
-// and the six header lines is an arc segment.
+// Arcs other than the arcs program's use absolute centres (the converter's default: I/J/K
+// are centre coordinates) and are read in the default reading. The generator follows the
+// tool position as the converter will: the start of every arc is the position before it,
+// the centre is written first and the radius taken from it, and the end point is placed
+// on that circle (the converter keeps an arc on the circle through its start point and
+// places the end by its first-axis coordinate, on the side of its second-axis
+// coordinate), far enough from the circle's 0 and 180 degree points for the side to be
+// unambiguous after rounding to 4 decimals. No arc is written with a sweep under 10
+// degrees (in the XZ and YZ planes an equal start and end angle would be zero-size; the
+// arcs program's XY arcs go down to 5) and no arc carries an F word, so every output line
+// beyond the source lines and the six header lines is an arc segment.
 //
 // Randomness comes from SplitMix64 with integer-to-double mappings of our own, so a
 // seed gives the same bytes with any standard library. Coordinates are written from
