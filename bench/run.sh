@@ -22,6 +22,7 @@
 #   --threads   the thread counts to run, among 1 and all (default 1,all): "all" passes
 #               --threads with the number of cores and runs on every core. A converter
 #               without --threads runs the one-thread rows only, without the option.
+#               With both, the outputs must be the same (sha256) or the run fails.
 #   --data      folder of the generated programs and outputs
 #               (default ${TMPDIR:-/tmp}/chordwright-bench-seedN-scaleF; programs of the
 #               same seed, scale and generator found there are reused)
