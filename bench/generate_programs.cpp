@@ -14,19 +14,26 @@
 //   blank-lines   100,000,000 empty lines (100 MB of LF): memory per line.
 //   many-arcs     "G0 X0 Y0", then one line of 625,000 full circles "G2 X0 Y0 I1 J0 "
 //                 (9.4 MB): memory for a line whose output runs to hundreds of megabytes.
-// --scale multiplies every line count and the long lines' size (for quick runs and
-// profiling); --programs picks some of them.
+//   arcs          1,000,000 lines, a third of them XY arcs (G2/G3) with relative centres
+//                 (I J from the start) of radius 0.5 to 50 mm and sweep 5 to 180 degrees,
+//                 the rest G1 moves: to be read with --reading standard.
+//   huge          10 GB (10^10 bytes) of the lines program's moves with one small XY arc
+//                 in a hundred lines: a program larger than memory. Not made unless asked
+//                 for with --programs.
+// --scale multiplies every line count and the long lines' and huge program's size (for
+// quick runs and profiling); --programs picks some of them (default all but huge).
 //
-// Arcs use absolute centres (the converter's default: I/J/K are centre coordinates).
-// The generator follows the tool position as the converter will: the start of every arc
-// is the position before it, the centre is written first and the radius taken from it,
-// and the end point is placed on that circle (the converter keeps an arc on the circle
-// through its start point and places the end by its first-axis coordinate, on the side
-// of its second-axis coordinate), far enough from the circle's 0 and 180 degree points
-// for the side to be unambiguous after rounding to 4 decimals. No arc is written with a
-// sweep under 10 degrees (in the XZ and YZ planes an equal start and end angle would be
-// zero-size) and no arc carries an F word, so every output line beyond the source lines
-// and the six header lines is an arc segment.
+// Arcs other than the arcs program's use absolute centres (the converter's default: I/J/K
+// are centre coordinates) and are read in the default reading. The generator follows the
+// tool position as the converter will: the start of every arc is the position before it,
+// the centre is written first and the radius taken from it, and the end point is placed
+// on that circle (the converter keeps an arc on the circle through its start point and
+// places the end by its first-axis coordinate, on the side of its second-axis
+// coordinate), far enough from the circle's 0 and 180 degree points for the side to be
+// unambiguous after rounding to 4 decimals. No arc is written with a sweep under 10
+// degrees (in the XZ and YZ planes an equal start and end angle would be zero-size; the
+// arcs program's XY arcs go down to 5) and no arc carries an F word, so every output line
+// beyond the source lines and the six header lines is an arc segment.
 //
 // Randomness comes from SplitMix64 with integer-to-double mappings of our own, so a
 // seed gives the same bytes with any standard library. Coordinates are written from
@@ -46,7 +53,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 // ---- Random numbers ----
 
@@ -379,6 +386,66 @@ Summary GenerateMill(const std::string& dir, std::uint64_t seed, std::int64_t to
   return Finish(w, "mill", arcs);
 }
 
+// A 1,000,000-line program of XY arcs with relative centres (I and J from the arc's
+// start), to be read in the standard reading: lines in threes, a G1 move, an arc and a G1
+// move. Each arc starts where the move before it ended; its centre offset is written
+// first and the radius taken from it, and the end is put on that circle, rounded to 4
+// decimals, so that it lies well within the converter's allowance for an end off its
+// circle. In the standard reading the next move starts at the written end.
+void AppendRelativeArc(std::string& out, Tool& tool, Random& rng, bool counterClockwise) {
+  constexpr int kDecimals = 4;
+  const double s1 = tool.Pos[X], s2 = tool.Pos[Y];
+  const double m1 = 0.5 * (kBoxLow[X] + kBoxHigh[X]), m2 = 0.5 * (kBoxLow[Y] + kBoxHigh[Y]);
+  double i = 0, j = 0, r = 0;
+  do {
+    r = rng.Uniform(0.5, 50.0);
+    // From the centre to the start: the centre lies toward the middle of the box.
+    const double phi = std::atan2(s2 - m2, s1 - m1) + rng.Uniform(-0.5 * kPi, 0.5 * kPi);
+    i = OnGrid(-r * std::cos(phi), kDecimals);
+    j = OnGrid(-r * std::sin(phi), kDecimals);
+    r = std::sqrt(i * i + j * j);
+  } while (r < 0.5);
+  const double c1 = s1 + i, c2 = s2 + j;
+  const double startAngle = std::atan2(s2 - c2, s1 - c1);
+  const double sweep = rng.Uniform(5.0, 180.0) * (kPi / 180.0);
+  const double endAngle = counterClockwise ? startAngle + sweep : startAngle - sweep;
+  tool.Pos[X] = OnGrid(c1 + r * std::cos(endAngle), kDecimals);
+  tool.Pos[Y] = OnGrid(c2 + r * std::sin(endAngle), kDecimals);
+  AppendWord(out, 'X', tool.Pos[X], kDecimals);
+  AppendWord(out, 'Y', tool.Pos[Y], kDecimals);
+  AppendWord(out, 'I', i, kDecimals);
+  AppendWord(out, 'J', j, kDecimals);
+}
+
+Summary GenerateArcs(const std::string& dir, std::uint64_t seed, std::int64_t total) {
+  Random rng(seed * 4 + 5);
+  Writer w(dir + "/arcs.nc");
+  Preamble(w, "arcs", seed);
+  std::string& l = w.Line();
+  l += "G1 Z-1.0000 F1200";
+  w.EndLine();
+  Tool tool;
+  tool.Pos[Z] = -1.0;
+  std::int64_t arcs = 0;
+  while (w.Lines() < total - 1) {
+    if (w.Lines() % 3 == 1) {
+      const bool ccw = rng.Chance(0.5);
+      l += ccw ? "G3" : "G2";
+      AppendRelativeArc(l, tool, rng, ccw);
+      ++arcs;
+    } else {
+      l += "G1";
+      AppendStraight(l, tool, rng, 5.0, 1.0, 4);
+      if (rng.Chance(0.05)) {
+        l += " F";
+        AppendInt(l, rng.Int(6, 30) * 100);
+      }
+    }
+    w.EndLine();
+  }
+  return Finish(w, "arcs", arcs);
+}
+
 Summary GenerateFine(const std::string& dir, std::uint64_t seed, std::int64_t arcCount) {
   Random rng(seed * 4 + 3);
   Writer w(dir + "/fine.nc");
@@ -395,6 +462,47 @@ Summary GenerateFine(const std::string& dir, std::uint64_t seed, std::int64_t ar
     w.EndLine();
   }
   return Finish(w, "fine", arcCount);
+}
+
+// About `bytes` bytes of CAM lines, for a program larger than memory: the lines
+// program's straight moves, with one line in a hundred a small XY arc (absolute centres,
+// radius 0.5 to 5 mm, sweep 10 to 90 degrees), so that the output stays near the
+// input's size. The line after an arc says G1 again, since bare axis words would
+// continue the arc.
+Summary GenerateHuge(const std::string& dir, std::uint64_t seed, std::int64_t bytes) {
+  Random rng(seed * 4 + 6);
+  Writer w(dir + "/huge.nc");
+  Preamble(w, "huge", seed);
+  Tool tool;
+  std::int64_t n = 10, arcs = 0;
+  bool afterArc = false;
+  std::string& l = w.Line();
+  while (w.Bytes() < bytes - 4) {
+    if (rng.Chance(0.02)) {
+      l += kComments[rng.Int(0, kCommentCount - 1)];
+    } else {
+      l += 'N';
+      AppendInt(l, n);
+      n += 10;
+      if (rng.Chance(0.01)) {
+        const bool ccw = rng.Chance(0.5);
+        l += ccw ? " G3" : " G2";
+        AppendArc(l, tool, rng, kPlanes[0], 0.5, 5.0, 10.0, 90.0, ccw, false);
+        ++arcs;
+        afterArc = true;
+      } else {
+        if (afterArc || rng.Chance(0.8)) l += " G1";  // otherwise modal: the axis words continue G1
+        afterArc = false;
+        AppendStraight(l, tool, rng, 2.0, 0.2, 3);
+        if (rng.Chance(0.05)) {
+          l += " F";
+          AppendInt(l, rng.Int(6, 30) * 100);
+        }
+      }
+    }
+    w.EndLine();
+  }
+  return Finish(w, "huge", arcs);
 }
 
 // One line of about `bytes` bytes of words: moves (some glued, some modal), N numbers,
@@ -463,7 +571,7 @@ Summary GenerateManyArcs(const std::string& dir, std::int64_t arcs) {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "Usage: generate_programs [--seed N] [--scale F] [--programs lines,mill,fine,long-line,"
-               "long-comment,blank-lines,many-arcs] OUTDIR\n");
+               "long-comment,blank-lines,many-arcs,arcs,huge] OUTDIR\n");
   std::exit(2);
 }
 
@@ -472,7 +580,7 @@ Summary GenerateManyArcs(const std::string& dir, std::int64_t arcs) {
 int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   double scale = 1.0;
-  std::string programs = "lines,mill,fine,long-line,long-comment,blank-lines,many-arcs";
+  std::string programs = "lines,mill,fine,long-line,long-comment,blank-lines,many-arcs,arcs";
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -517,6 +625,8 @@ int main(int argc, char** argv) {
   if (wanted("long-comment")) done.push_back(GenerateLongLine(dir, seed, scaled(20000000), true));
   if (wanted("blank-lines")) done.push_back(GenerateBlankLines(dir, scaled(100000000)));
   if (wanted("many-arcs")) done.push_back(GenerateManyArcs(dir, scaled(625000)));
+  if (wanted("arcs")) done.push_back(GenerateArcs(dir, seed, scaled(1000000)));
+  if (wanted("huge")) done.push_back(GenerateHuge(dir, seed, scaled(10000000000)));
 
   // name lines bytes arc-lines longest, one program a line: read by bench/run.sh.
   for (const Summary& s : done)

@@ -1,31 +1,45 @@
 #!/usr/bin/env bash
 # The benchmark: builds a Release chordwright-convert, generates the benchmark programs
-# (bench/generate_programs.cpp), converts each several times on one core and prints a
-# table of medians, with the targets of the "Speed and memory at scale" issue checked.
+# (bench/generate_programs.cpp), converts each several times with one thread (pinned to
+# one core) and with all threads (on every core), and prints a table of medians, one row
+# a program and thread count, with the targets checked.
 #
 #   bench/run.sh [--runs N] [--seed N] [--scale F] [--cpu N] [--programs a,b,...]
-#                [--data DIR] [--build DIR] [--keep]
+#                [--threads LIST] [--data DIR] [--build DIR] [--keep]
 #
-#   --runs      conversions (and copies) per program; medians are quoted (default 5)
+#   --runs      conversions (and copies) per program and thread count; medians are
+#               quoted (default 5)
 #   --seed      generator seed (default 1)
 #   --scale     multiplies the programs' sizes (default 1; e.g. 0.1 for a quick look)
-#   --cpu       the core to run on, through taskset (default 1)
-#   --programs  some of lines,mill,fine,long-line,long-comment,blank-lines,many-arcs
-#               (default all)
+#   --cpu       the core the one-thread runs and the copies are pinned to, through
+#               taskset (default 1)
+#   --programs  some of lines,mill,fine,long-line,long-comment,blank-lines,many-arcs,arcs
+#               (default all of these), or huge: 10 GB (times --scale) of CAM lines with
+#               a few arcs, made only when asked for. huge needs about 22 GB free in the
+#               data folder (the program and one output); it is converted once per thread
+#               count whatever --runs says, its output is not copied, and the program
+#               stays in the data folder for the next run (delete it by hand).
+#   --threads   the thread counts to run, among 1 and all (default 1,all): "all" passes
+#               --threads with the number of cores and runs on every core. A converter
+#               without --threads runs the one-thread rows only, without the option.
+#               With both, the outputs must be the same (sha256) or the run fails.
 #   --data      folder of the generated programs and outputs
-#               (default ${TMPDIR:-/tmp}/chordwright-bench-seedN-scaleF; reused when it
-#               holds programs of the same seed, scale and generator)
+#               (default ${TMPDIR:-/tmp}/chordwright-bench-seedN-scaleF; programs of the
+#               same seed, scale and generator found there are reused)
 #   --build     build folder (default build-release in the source tree)
 #   --keep      keep the last output of each program (default: deleted)
 # Environment: BENCH_JOBS, parallel compile jobs (default: the number of cores).
 #
-# Columns: source lines/s, arc segments/s (output lines - source lines - 6 header lines
-# + one for each source line holding arcs, which the segments replace), output MB/s (10^6
-# bytes), peak resident memory (/usr/bin/time %M), the memory allowed (64 MB + 4 x the
-# program's longest line, whatever the number of lines), and conversion time / copy time,
-# the copy being `cp` of the finished output, timed in the same run on the same core.
-# Times are wall-clock medians; "cpu s" is the median user + system time, a check on how
-# much other work on the machine slowed a run.
+# Limits: --max-segment-length 1.0 --max-angle 10 (fine: 0.01 and 1); the arcs program
+# (relative centres) is read with --reading standard, the others in the default reading.
+#
+# Columns: threads, source lines/s, arc segments/s (output lines - source lines - 6
+# header lines + one for each source line holding arcs, which the segments replace),
+# output MB/s (10^6 bytes), peak resident memory (/usr/bin/time %M), the memory allowed
+# (64 MB + 4 x the program's longest line, whatever the number of lines), and conversion
+# time / copy time, the copy being `cp` of the finished output, timed in the same run on
+# the pinned core. Times are wall-clock medians; "cpu s" is the median user + system time
+# (of every thread), a check on how much other work on the machine slowed a run.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +47,8 @@ runs=5
 seed=1
 scale=1
 cpu=1
-programs=lines,mill,fine,long-line,long-comment,blank-lines,many-arcs
+programs=lines,mill,fine,long-line,long-comment,blank-lines,many-arcs,arcs
+threads=1,all
 data=
 build="$root/build-release"
 keep=0
@@ -44,14 +59,21 @@ while [ $# -gt 0 ]; do
     --scale) scale=$2; shift 2 ;;
     --cpu) cpu=$2; shift 2 ;;
     --programs) programs=$2; shift 2 ;;
+    --threads) threads=$2; shift 2 ;;
     --data) data=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "bench/run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 [ -n "$data" ] || data="${TMPDIR:-/tmp}/chordwright-bench-seed$seed-scale$scale"
+for t in ${threads//,/ }; do
+  case "$t" in
+    1|all) ;;
+    *) echo "bench/run.sh: --threads takes 1, all or 1,all, not $threads" >&2; exit 2 ;;
+  esac
+done
 
 # ---- Tools ----
 need_apt=()
@@ -80,16 +102,56 @@ cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target chordwright-convert
 convert="$build/chordwright-convert"
 generator="$build/bench/generate_programs"
 
+# ---- Threads ----
+# A converter without --threads refuses the option: it gets the one-thread rows only.
+cores=$(nproc)
+has_threads=0
+"$convert" --threads 1 --version >/dev/null 2>&1 && has_threads=1
+thread_rows=()
+for t in ${threads//,/ }; do
+  if [ "$t" = all ] && [ $has_threads -eq 0 ]; then
+    echo "chordwright-convert has no --threads option: one-thread rows only"
+    continue
+  fi
+  thread_rows+=("$t")
+done
+[ ${#thread_rows[@]} -gt 0 ] || { echo "bench/run.sh: no thread count to run" >&2; exit 1; }
+
 # ---- Programs ----
+# Made one by one as they are asked for; a change of seed, scale or generator removes the
+# programs made before.
+known="lines mill fine long-line long-comment blank-lines many-arcs arcs huge"
 mkdir -p "$data"
 stamp="seed=$seed scale=$scale generator=$(sha256sum "$root/bench/generate_programs.cpp" | cut -c1-16)"
-all_there=1
-for p in ${programs//,/ }; do [ -f "$data/$p.nc" ] || all_there=0; done
-if [ "$(cat "$data/stamp" 2>/dev/null)" != "$stamp" ] || [ $all_there -eq 0 ] || [ ! -f "$data/programs.txt" ]; then
-  echo "Generating the programs in $data"
-  rm -f "$data/stamp"
-  "$generator" --seed "$seed" --scale "$scale" "$data" >"$data/programs.txt"
+if [ "$(cat "$data/stamp" 2>/dev/null)" != "$stamp" ]; then
+  for p in $known; do rm -f "$data/$p.nc"; done
+  rm -f "$data/programs.txt"
   echo "$stamp" >"$data/stamp"
+fi
+touch "$data/programs.txt"
+missing=()
+for p in ${programs//,/ }; do
+  case " $known " in
+    *" $p "*) ;;
+    *) echo "bench/run.sh: unknown program $p" >&2; exit 2 ;;
+  esac
+  { [ -f "$data/$p.nc" ] && grep -q "^$p " "$data/programs.txt"; } || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [[ " ${missing[*]} " == *" huge "* ]]; then
+    need_kb=$(awk -v s="$scale" 'BEGIN { printf "%.0f", 22e9 * s / 1024 }')
+    free_kb=$(df -Pk "$data" | awk 'NR == 2 { print $4 }')
+    if [ "$free_kb" -lt "$need_kb" ]; then
+      echo "bench/run.sh: huge needs about $((need_kb / 1048576)) GB free in $data, which has $((free_kb / 1048576)) GB" >&2
+      exit 1
+    fi
+  fi
+  list=$(IFS=,; echo "${missing[*]}")
+  echo "Generating $list in $data ($stamp)"
+  "$generator" --seed "$seed" --scale "$scale" --programs "$list" "$data" >"$data/new.txt"
+  grep -v -E "^($(IFS='|'; echo "${missing[*]}")) " "$data/programs.txt" >"$data/old.txt" || true
+  cat "$data/old.txt" "$data/new.txt" >"$data/programs.txt"
+  rm -f "$data/old.txt" "$data/new.txt"
 else
   echo "Reusing the programs in $data ($stamp)"
 fi
@@ -99,10 +161,10 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 now() { echo "${EPOCHREALTIME/,/.}"; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
 
-limits_of() {
+options_of() {
   case "$1" in
     fine) echo "--max-segment-length 0.01 --max-angle 1" ;;
-    mill) echo "--max-segment-length 1.0 --max-angle 10" ;;
+    arcs) echo "--max-segment-length 1.0 --max-angle 10 --reading standard" ;;
     *) echo "--max-segment-length 1.0 --max-angle 10" ;;
   esac
 }
@@ -110,9 +172,9 @@ limits_of() {
 cpu_model=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 echo
 cpu_id=$(awk -F': *' '/^cpu family/ { f = $2 } /^model\t/ { m = $2 } /^cpu MHz/ { h = $2 } END { printf "family %s model %s, %.0f MHz", f, m, h }' /proc/cpuinfo)
-echo "CPU: ${cpu_model:-unknown} ($cpu_id; $(nproc) cores; runs on core $cpu)"
+echo "CPU: ${cpu_model:-unknown} ($cpu_id; $cores cores; one thread pinned to core $cpu, all threads on every core)"
 echo "Compiler: $(c++ --version | head -1); kernel $(uname -r)"
-echo "Seed $seed, scale $scale, $runs runs a program, medians; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Seed $seed, scale $scale, $runs runs a program and thread count (huge: 1), medians; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
 results=()
@@ -121,82 +183,143 @@ for p in ${programs//,/ }; do
   in="$data/$p.nc"
   out="$data/$p.out"
   copy="$data/$p.copy"
+  program_runs=$runs
+  [ "$p" = huge ] && program_runs=1
   # shellcheck disable=SC2046
-  set -- $(limits_of "$p")
-  conv_times=()
-  cpu_times=()
-  rss=()
-  for ((r = 1; r <= runs; r++)); do
-    rm -f "$out"
-    t0=$(now)
-    status=0
-    /usr/bin/time -f "%M %U %S" -o "$data/time.txt" taskset -c "$cpu" "$convert" --quiet "$@" "$in" "$out" 2>"$data/stderr.txt" || status=$?
-    t1=$(now)
-    if [ $status -ne 0 ]; then
-      echo "chordwright-convert failed on $p (exit $status):" >&2
-      cat "$data/stderr.txt" >&2
-      exit 1
+  set -- $(options_of "$p")
+  first_sum=
+  rows=()
+  for t in "${thread_rows[@]}"; do
+    if [ "$t" = all ]; then
+      n=$cores
+      run=("$convert" --threads "$cores")
+    else
+      n=1
+      run=(taskset -c "$cpu" "$convert")
+      [ $has_threads -eq 0 ] || run+=(--threads 1)
     fi
-    conv_times+=("$(elapsed "$t0" "$t1")")
-    read -r kb user sys < <(tail -1 "$data/time.txt")
-    rss+=("$kb")
-    cpu_times+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')")
+    conv_times=()
+    cpu_times=()
+    rss=()
+    for ((r = 1; r <= program_runs; r++)); do
+      rm -f "$out"
+      t0=$(now)
+      status=0
+      /usr/bin/time -f "%M %U %S" -o "$data/time.txt" "${run[@]}" --quiet "$@" "$in" "$out" 2>"$data/stderr.txt" || status=$?
+      t1=$(now)
+      if [ $status -ne 0 ]; then
+        echo "chordwright-convert failed on $p with $n thread(s) (exit $status):" >&2
+        cat "$data/stderr.txt" >&2
+        exit 1
+      fi
+      conv_times+=("$(elapsed "$t0" "$t1")")
+      read -r kb user sys < <(tail -1 "$data/time.txt")
+      rss+=("$kb")
+      cpu_times+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')")
+    done
+    # Every thread count must give the same output.
+    if [ ${#thread_rows[@]} -gt 1 ]; then
+      sum=$(sha256sum "$out" | cut -d' ' -f1)
+      if [ -z "$first_sum" ]; then
+        first_sum=$sum
+      elif [ "$sum" != "$first_sum" ]; then
+        echo "chordwright-convert: the output of $p with $n threads differs from the first thread count's" >&2
+        exit 1
+      fi
+    fi
+    t=$(printf '%s\n' "${conv_times[@]}" | median)
+    kb=$(printf '%s\n' "${rss[@]}" | median)
+    tcpu=$(printf '%s\n' "${cpu_times[@]}" | median)
+    rows+=("$t $kb $tcpu $n")
   done
-  copy_times=()
-  for ((r = 1; r <= runs; r++)); do
+  # The copy floor (not for huge: a second copy of its output would need another 11 GB).
+  tc=0
+  if [ "$p" != huge ]; then
+    copy_times=()
+    for ((r = 1; r <= runs; r++)); do
+      rm -f "$copy"
+      t0=$(now)
+      taskset -c "$cpu" cp --reflink=never "$out" "$copy"
+      t1=$(now)
+      copy_times+=("$(elapsed "$t0" "$t1")")
+    done
     rm -f "$copy"
-    t0=$(now)
-    taskset -c "$cpu" cp --reflink=never "$out" "$copy"
-    t1=$(now)
-    copy_times+=("$(elapsed "$t0" "$t1")")
-  done
-  rm -f "$copy"
+    tc=$(printf '%s\n' "${copy_times[@]}" | median)
+  fi
   out_bytes=$(stat -c %s "$out")
   out_lines=$(wc -l <"$out")
   [ $keep -eq 1 ] || rm -f "$out"
-  t=$(printf '%s\n' "${conv_times[@]}" | median)
-  tc=$(printf '%s\n' "${copy_times[@]}" | median)
-  kb=$(printf '%s\n' "${rss[@]}" | median)
-  tcpu=$(printf '%s\n' "${cpu_times[@]}" | median)
-  results+=("$p $in_lines $in_bytes $arcs $out_lines $out_bytes $t $tc $kb $tcpu $longest")
+  for row in "${rows[@]}"; do
+    read -r t kb tcpu n <<<"$row"
+    results+=("$p $n $in_lines $in_bytes $arcs $out_lines $out_bytes $t $tc $kb $tcpu $longest")
+  done
 done
 rm -f "$data/time.txt" "$data/stderr.txt"
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
 # ---- Table and targets ----
-printf '%s\n' "${results[@]}" | awk '
+printf '%s\n' "${results[@]}" | awk -v cores="$cores" -v has_threads="$has_threads" -v asked="$threads" '
 function mb(b) { return b / 1e6 }
 function rate(n, t) { return t > 0 ? n / t : 0 }
 BEGIN {
-  printf "%-13s %10s %7s %10s %7s %12s %10s %9s %8s %8s %8s %8s %8s %6s\n", "program", "src lines", "in MB",
-    "segments", "out MB", "src lines/s", "segs/s", "out MB/s", "time s", "cpu s", "cp s", "peak MB", "allowed", "t/cp"
+  printf "%-13s %3s %10s %7s %10s %7s %11s %10s %9s %8s %8s %7s %8s %8s %6s\n", "program", "thr", "src lines",
+    "in MB", "segments", "out MB", "src lines/s", "segs/s", "out MB/s", "time s", "cpu s", "cp s", "peak MB",
+    "allowed", "t/cp"
 }
 {
-  p = $1; lines = $2; inb = $3; arcs = $4; outl = $5; outb = $6; t = $7; tc = $8; kb = $9; tcpu = $10; longest = $11
+  p = $1; n = $2; lines = $3; inb = $4; arcs = $5; outl = $6; outb = $7; t = $8; tc = $9; kb = $10; tcpu = $11
+  longest = $12
   segs = arcs > 0 ? outl - lines - 6 + arcs : 0
   peak = kb * 1024 / 1e6; allowed = 64 * 1.048576 + 4 * mb(longest)
   ratio = tc > 0 ? t / tc : 0
-  printf "%-13s %10d %7.1f %10d %7.1f %12.0f %10.0f %9.1f %8.3f %8.2f %8.3f %8.1f %8.1f %6.2f\n", p, lines, mb(inb),
-    segs, mb(outb), rate(lines, t), rate(segs, t), rate(mb(outb), t), t, tcpu, tc, peak, allowed, ratio
-  name[NR] = p; T[NR] = t; L[NR] = rate(lines, t); S[NR] = rate(segs, t); R[NR] = ratio
-  P[NR] = peak; A[NR] = allowed; IN[NR] = inb
+  cp_text = "-"; ratio_text = "-"
+  if (tc > 0) { cp_text = sprintf("%.3f", tc); ratio_text = sprintf("%.2f", ratio) }
+  printf "%-13s %3d %10d %7.1f %10d %7.1f %11.0f %10.0f %9.1f %8.3f %8.2f %7s %8.1f %8.1f %6s\n", p, n, lines,
+    mb(inb), segs, mb(outb), rate(lines, t), rate(segs, t), rate(mb(outb), t), t, tcpu, cp_text, peak, allowed,
+    ratio_text
+  row = p SUBSEP (n == 1 ? "1" : "all")
+  if (!(p in seen)) { seen[p] = 1; order[++np] = p }
+  have[row] = 1; T[row] = t; L[row] = rate(lines, t); S[row] = rate(segs, t); R[row] = ratio
+  P[row] = peak; A[row] = allowed; IN[row] = inb
 }
 END {
   print ""
   print "Targets:"
-  for (i = 1; i <= NR; i++) {
-    p = name[i]
-    if (p == "lines")
-      check(p ": source lines/s >= 2,000,000", L[i] >= 2e6, sprintf("%.0f", L[i]))
+  for (i = 1; i <= np; i++) {
+    p = order[i]; one = p SUBSEP "1"; all = p SUBSEP "all"
+    if (p == "lines" && (one in have))
+      check(p ": source lines/s >= 2,000,000 with one thread", L[one] >= 2e6, sprintf("%.0f", L[one]))
     if (p == "mill" || p == "fine") {
-      check(p ": segments/s >= 5,000,000", S[i] >= 5e6, sprintf("%.0f", S[i]))
-      check(p ": time <= 8 x copy", R[i] <= 8, sprintf("%.2f x", R[i]))
+      if (one in have)
+        check(p ": segments/s >= 5,000,000 with one thread", S[one] >= 5e6, sprintf("%.0f", S[one]))
+      if (all in have)
+        check(p ": time <= 8 x copy with all threads", R[all] <= 8, sprintf("%.2f x", R[all]))
+      else
+        absent(p ": time <= 8 x copy with all threads", one, sprintf("one thread: %.2f x", R[one]))
     }
-    if (p == "long-line" || p == "long-comment")
-      check(p ": " sprintf("%.1f", IN[i] / 1e6) " MB line under 1 s", T[i] < 1, sprintf("%.3f s", T[i]))
-    check(p ": peak memory <= 64 MB + 4 x longest line", P[i] <= A[i], sprintf("%.1f of %.1f MB", P[i], A[i]))
+    if (p == "arcs") {
+      if (one in have)
+        check(p ": segments/s >= 8,000,000 with one thread", S[one] >= 8e6, sprintf("%.0f", S[one]))
+      if (all in have)
+        check(p ": segments/s >= 14,000,000 with all threads", S[all] >= 14e6, sprintf("%.0f", S[all]))
+      else
+        absent(p ": segments/s >= 14,000,000 with all threads", one, sprintf("one thread: %.0f", S[one]))
+    }
+    if ((p == "long-line" || p == "long-comment") && (one in have))
+      check(p ": " sprintf("%.1f", IN[one] / 1e6) " MB line under 1 s with one thread", T[one] < 1,
+            sprintf("%.3f s", T[one]))
+    for (k = 1; k <= 2; k++) {
+      row = k == 1 ? one : all
+      if (row in have)
+        check(p ": peak memory <= 64 MB + 4 x longest line" (k == 1 ? " (1 thread)" : " (all threads)"),
+              P[row] <= A[row], sprintf("%.1f of %.1f MB", P[row], A[row]))
+    }
   }
 }
-function check(what, ok, value) { printf "  %-4s %-48s %s\n", ok ? "met" : "MISS", what, value }
+function check(what, ok, value) { printf "  %-4s %-68s %s\n", ok ? "met" : "MISS", what, value }
+function absent(what, one, value) {
+  why = has_threads ? "not run" : "not run: the converter has no --threads"
+  printf "  %-4s %-68s %s\n", "n/a", what, why ((one in have) ? "; " value : "")
+}
 '
