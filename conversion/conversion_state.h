@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "conversion/arc_notes.h"
 #include "conversion/run_settings.h"
 
 namespace chordwright {
+
+struct MoveObserver;  // motion/move_observer.h
 
 enum class ArcPlane : std::uint8_t { XY = 0, XZ = 1, YZ = 2 };  // G17 G18 G19
 
@@ -39,6 +42,10 @@ struct ConversionState {
   double MotionMode = 0.0;
 
   ArcNotes Notes;  // for the user, never output
+
+  // Told of every straight move and arc when set (the preview); never changes the output.
+  MoveObserver* Moves = nullptr;
+  std::vector<double> SegmentEnds;  // an arc's segment ends for Moves, reused; empty without it
 };
 
 }  // namespace chordwright

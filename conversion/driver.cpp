@@ -111,7 +111,7 @@ struct RunEnd {
 
 // Loading, conversion and saving, with the front end locked. Errors that end a run are
 // caught here; any other error is let out.
-RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request) {
+RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, MoveObserver* moves) {
   RunEnd end;
   try {
     ShowPhase(frontEnd, "Opening File");
@@ -123,7 +123,8 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request) {
     // The body goes to a scratch file as it is made; saving puts the header in front of it.
     NewFile body(request.OutputPath);
     FileSink sink(body);
-    ConvertedProgram program = ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink});
+    ConvertedProgram program =
+        ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink, .Moves = moves});
     end.Diagnostics = std::move(program.Diagnostics);
     ShowPhase(frontEnd, "Saving File");
     NewFile output(request.OutputPath);
@@ -205,6 +206,7 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
                               const ConversionSinks& sinks) {
   const RunSettings run = RunSettingsFrom(settings);
   ConversionState state = StartState(run);
+  state.Moves = sinks.Moves;
   ConvertedProgram program;
   program.Header = HeaderLines(run, settings.Attribution);
 
@@ -254,7 +256,7 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
   return program;
 }
 
-RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
+RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, MoveObserver* moves) {
   if (const std::optional<std::string> message = FailedCheck(request)) {
     frontEnd.ShowWarning(*message);
     frontEnd.SetStatus("Conversion Aborted");
@@ -265,7 +267,7 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
   frontEnd.RepaintWindow();
   RunEnd end;
   try {
-    end = ConvertAndSave(frontEnd, request);
+    end = ConvertAndSave(frontEnd, request, moves);
   } catch (...) {
     SetControlsUnlocked(frontEnd);
     throw;

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "conversion/arc_notes.h"
 #include "conversion/checked_math.h"
 #include "conversion/dispatch.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
+#include "motion/move_observer.h"
 
 namespace chordwright {
 
@@ -307,6 +309,29 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
   out.append(text, w);
 }
 
+// Hands the arc to the run's observer with the `count` segment ends written (none for an
+// arc that ends the run).
+void ReportArc(const Line& line, const ConversionState& state, const Arc& arc, const PlaneAxes& p,
+               const double* segmentEnds, std::size_t count) {
+  Move move;
+  move.Kind = MoveKind::Arc;
+  move.SourceLine = line.SourceLine;
+  move.StartKnown = !state.FirstMove;
+  move.Start = {arc.Start[X], arc.Start[Y], arc.Start[Z]};
+  move.End = {arc.End[X], arc.End[Y], arc.End[Z]};
+  move.Plane = state.Plane;
+  move.Clockwise = !arc.CounterClockwise;
+  std::array<double, 3> centre = arc.Centre;
+  centre[p.Normal] = arc.Start[p.Normal];
+  move.Centre = {centre[X], centre[Y], centre[Z]};
+  move.Radius = arc.Radius;
+  move.StartAngle = arc.StartAngle;
+  move.SweepAngle = arc.EndAngle - arc.StartAngle;
+  move.SegmentEnds = segmentEnds;
+  move.SegmentCount = count;
+  state.Moves->OnMove(move);
+}
+
 // The arc's `n` segments, after its F word when it has one; the position moves to the
 // last segment's end.
 void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
@@ -323,6 +348,8 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
   double angle = arc.StartAngle;
   std::array<double, 3> point = arc.Start;
   std::array<double, 3> rotary = arc.StartRotary;
+  std::vector<double>* ends = state.Moves ? &state.SegmentEnds : nullptr;  // only when observed
+  if (ends) ends->clear();
   for (std::int32_t k = 0; k < n; ++k) {
     // The angle advances by repeated addition; the normal and rotary axes are computed
     // from the start each time, so they do not pile up rounding.
@@ -348,6 +375,7 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
     } else {
       AppendSegmentLine(out, plan, point, rotary);
     }
+    if (ends) ends->insert(ends->end(), point.begin(), point.end());
   }
 
   state.PosX = point[X];
@@ -356,6 +384,7 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
   state.PosA = rotary[0];
   state.PosB = rotary[1];
   state.PosC = rotary[2];
+  if (ends) ReportArc(line, state, arc, p, ends->data(), ends->size() / 3);
   AddArcTime(state, arc.ArcLength, arc.Feed);
 }
 
@@ -394,7 +423,13 @@ void G2_G3(Line& line, ConversionState& state) {
   TakeArcWords(line, state, reading, arc);
   FindGeometry(arc, p, state.Plane, reading, line);
   NoteEndOffCircle(state.Notes, line, state, arc, p);
-  const std::int32_t n = SegmentCount(arc, state.Run, line);
+  std::int32_t n = 0;
+  try {
+    n = SegmentCount(arc, state.Run, line);
+  } catch (const ConversionError&) {
+    if (state.Moves) ReportArc(line, state, arc, p, nullptr, 0);  // drawn as the failing move
+    throw;
+  }
   if (n > 0)
     WriteSegments(line, state, arc, p, reading, n);
   else
