@@ -9,6 +9,7 @@
 
 #include "cli/terminal_front_end.h"
 #include "conversion/driver.h"
+#include "preview/preview_run.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using chordwright::kDefaultMaxSegmentLengthText;
 std::string Usage() {
   std::string usage =
       "Usage: chordwright-convert [options] INPUT OUTPUT\n"
+      "       chordwright-convert --preview-only --preview FILE [options] INPUT\n"
       "Turns every G2/G3 arc of a G-code program into straight G1 segments and writes the\n"
       "program normalised, in millimetres, with its estimated running time. OUTPUT must not\n"
       "exist yet.\n"
@@ -46,6 +48,10 @@ std::string Usage() {
       "  --arc-centres absolute|incremental\n"
       "                             how I, J and K are read until G90.1 or G91.1\n"
       "                             (default: as the reading has it)\n"
+      "  --preview FILE             draw the toolpath to FILE: SVG (.svg) or PNG (.png)\n"
+      "  --preview-only             draw the preview without writing a program\n"
+      "  --preview-size WxH         the preview's size in pixels (default 1600x1200)\n"
+      "  --preview-plane xy|xz|yz   the preview's view: top (default), front or side\n"
       "  --quiet                    no progress texts (notes on the program's arcs are\n"
       "                             always shown)\n"
       "  --help                     show this help and exit\n"
@@ -69,6 +75,7 @@ int main(int argc, char** argv) {
 
   chordwright::ConversionRequest request;
   bool quiet = false;
+  chordwright::preview::PreviewOptions preview;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -103,6 +110,25 @@ int main(int argc, char** argv) {
       const auto centres = chordwright::ArcCentresFromText(text, chordwright::NameForm::CommandLine);
       if (!centres) return UsageError("--arc-centres must be absolute or incremental, not " + text);
       request.Settings.ArcCentres = *centres;
+    } else if (arg == "--preview") {
+      if (!value(preview.File)) return UsageError("--preview needs a file name");
+      if (!chordwright::preview::PreviewFormatOf(preview.File))
+        return UsageError("--preview needs a file name ending in .svg or .png, not " + preview.File);
+    } else if (arg == "--preview-only") {
+      preview.Only = true;
+    } else if (arg == "--preview-size") {
+      std::string text;
+      if (!value(text)) return UsageError("--preview-size needs a value");
+      const auto size = chordwright::preview::ParsePreviewSize(text);
+      if (!size) return UsageError("--preview-size must be WIDTHxHEIGHT, 16 to 16384 pixels, not " + text);
+      preview.Width = size->first;
+      preview.Height = size->second;
+    } else if (arg == "--preview-plane") {
+      std::string text;
+      if (!value(text)) return UsageError("--preview-plane needs a value");
+      const auto plane = chordwright::preview::ParseViewPlane(text);
+      if (!plane) return UsageError("--preview-plane must be xy, xz or yz, not " + text);
+      preview.Plane = *plane;
     } else if (arg == "--") {
       for (++i; i < argc; ++i) files.emplace_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -111,12 +137,28 @@ int main(int argc, char** argv) {
       files.emplace_back(arg);
     }
   }
-  if (files.size() != 2) return UsageError("expected an input and an output file name");
+  if (preview.Only && preview.File.empty()) return UsageError("--preview-only needs --preview FILE");
+  if (preview.Only) {
+    if (files.size() != 1) return UsageError("expected an input file name");
+  } else if (files.size() != 2) {
+    return UsageError("expected an input and an output file name");
+  }
   request.InputPath = files[0];
-  request.OutputPath = files[1];
+  if (!preview.Only) request.OutputPath = files[1];
 
   chordwright::TerminalFrontEnd frontEnd(stderr, quiet, ::isatty(STDERR_FILENO) != 0);
-  switch (chordwright::RunConversion(frontEnd, request)) {
+  chordwright::RunOutcome outcome;
+  if (preview.File.empty()) {
+    outcome = chordwright::RunConversion(frontEnd, request);
+  } else {
+    chordwright::preview::Toolpath path;
+    outcome = chordwright::preview::RunWithPreview(frontEnd, request, preview, path);
+    if (outcome != chordwright::RunOutcome::Aborted && !chordwright::preview::WritePreview(path, preview)) {
+      std::fprintf(stderr, "chordwright-convert: cannot write the preview %s\n", preview.File.c_str());
+      return 1;
+    }
+  }
+  switch (outcome) {
     case chordwright::RunOutcome::Finished:
       return 0;
     case chordwright::RunOutcome::UnknownCodes:
