@@ -13,13 +13,14 @@
 #include "app/error_report.h"
 #include "app/file_names.h"
 #include "app/form_layout.h"
+#include "app/preview_window.h"
 #include "app/qt_front_end.h"
 #include "conversion/driver.h"
 
 namespace chordwright::app {
 namespace {
 
-constexpr QSize kClientSize(455, 200);
+constexpr QSize kClientSize(455, 235);  // 200 high before the Preview button
 
 template <typename Control>
 Control* MakeControl(QWidget* form, const char* name, const char* text, QRect rect) {
@@ -110,6 +111,7 @@ void TScaleForm::CreateControls() {
   ReadingBox->setObjectName(QStringLiteral("ReadingBox"));
   ReadingBox->addItems({QStringLiteral("Legacy"), QStringLiteral("Standard")});
   ReadingBox->setGeometry(246, 165, 116, 21);
+  PreviewButton = MakeControl<QPushButton>(this, "PreviewButton", "Preview", {374, 197, 72, 27});
 }
 
 void TScaleForm::CreateDialogs() {
@@ -123,7 +125,7 @@ void TScaleForm::CreateDialogs() {
 
 void TScaleForm::SetTabOrder() {
   QWidget* const order[] = {Edit1, Edit2, ConvertButton, OriginalGCodeButton, NewGCodeButton,
-                            HelpButton, CloseButton, Edit3, Edit4, ReadingBox};
+                            HelpButton, CloseButton, Edit3, Edit4, ReadingBox, PreviewButton};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
   order[0]->setFocus();  // the first in the tab order has the focus at start
@@ -145,6 +147,7 @@ void TScaleForm::ConnectHandlers() {
   connectClick(ConvertButton, &TScaleForm::ConvertButtonClick);
   connectClick(HelpButton, &TScaleForm::HelpButtonClick);
   connectClick(CloseButton, &TScaleForm::CloseButtonClick);
+  connectClick(PreviewButton, &TScaleForm::PreviewButtonClick);
 }
 
 void TScaleForm::ReportError(const std::exception& error) {
@@ -212,6 +215,19 @@ void TScaleForm::HelpButtonClick() {
 }
 
 void TScaleForm::CloseButtonClick() { close(); }
+
+// The program in Edit1 converted for the preview alone with the window's settings; nothing
+// is written.
+void TScaleForm::PreviewButtonClick() {
+  ConversionSettings settings;
+  settings.MaxSegmentLengthText = Edit3->text().toStdString();
+  settings.MaxAngleText = Edit4->text().toStdString();
+  settings.Attribution = Attribution;
+  settings.Reading = SelectedReading();
+  settings.ArcCentres = ArcCentres;
+  auto* window = new PreviewWindow(Edit1->text().toStdString(), settings, this);
+  window->show();
+}
 
 void TScaleForm::FormDestroy() {
   WindowSettings settings;

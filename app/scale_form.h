@@ -39,6 +39,7 @@ class TScaleForm : public QWidget {
   void NewGCodeButtonClick();
   void ConvertButtonClick();
   void HelpButtonClick();
+  void PreviewButtonClick();  // opens a preview window of the input file
   void CloseButtonClick();
   void FormDestroy();  // throws SettingsError when Data.ini cannot be written anywhere
 
@@ -61,6 +62,7 @@ class TScaleForm : public QWidget {
   QPushButton* HelpButton = nullptr;
   QLabel* Label6 = nullptr;
   QComboBox* ReadingBox = nullptr;  // how arcs are read: Legacy (item 0) or Standard (item 1)
+  QPushButton* PreviewButton = nullptr;  // under Help
 
   FileDialogSettings OpenDialog1;
   FileDialogSettings SaveDialog1;
