@@ -1,5 +1,6 @@
 // chordwright: the desktop window.
 #include <QApplication>
+#include <QLineEdit>
 #include <QProcessEnvironment>
 
 #include <memory>
@@ -22,6 +23,12 @@ int main(int argc, char* argv[]) {
                                            QProcessEnvironment::systemEnvironment()));
     ScaleForm->CentreOnScreen();
     ScaleForm->show();
+    // "chordwright --preview FILE": FILE as the original program, its preview open.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--preview")) {
+      ScaleForm->Edit1->setText(arguments[2]);
+      ScaleForm->PreviewButtonClick();
+    }
     const int status = QApplication::exec();
     ScaleForm.reset();  // FormDestroy writes the settings
     return status;
