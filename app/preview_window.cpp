@@ -32,18 +32,22 @@ bool SameView(const preview::ViewTransform& a, const preview::ViewTransform& b) 
 struct PreviewCancelled {};
 
 struct PreviewProgress : ProgressSink {
-  PreviewProgress(const std::atomic<bool>& cancel, QLabel* status) : Cancel(cancel), Status(status) {}
+  PreviewProgress(const std::atomic<bool>& cancel, QLabel* status)
+      : Cancel(cancel), Status(status) {}
   void Progress(std::int64_t j, std::int64_t m) override {
     if (Cancel.load()) throw PreviewCancelled{};
     if (j % 100000 != 0) return;
-    const QString text = QStringLiteral("Converting for the preview: ") + QString::fromStdString(ProgressText(j, m));
-    QMetaObject::invokeMethod(Status, [status = Status, text] { status->setText(text); }, Qt::QueuedConnection);
+    const QString text =
+        QStringLiteral("Converting for the preview: ") + QString::fromStdString(ProgressText(j, m));
+    QMetaObject::invokeMethod(
+        Status, [status = Status, text] { status->setText(text); }, Qt::QueuedConnection);
   }
   const std::atomic<bool>& Cancel;
   QLabel* Status;
 };
 
-std::shared_ptr<PreviewProgram> ConvertForPreview(const std::string& inputPath, const ConversionSettings& settings,
+std::shared_ptr<PreviewProgram> ConvertForPreview(const std::string& inputPath,
+                                                  const ConversionSettings& settings,
                                                   const std::atomic<bool>& cancel, QLabel* status) {
   auto program = std::make_shared<PreviewProgram>();
   try {
@@ -56,7 +60,8 @@ std::shared_ptr<PreviewProgram> ConvertForPreview(const std::string& inputPath, 
   program->Lines = SplitLines(program->Bytes);
   PreviewProgress progress(cancel, status);
   try {
-    const preview::RecordedRun run = preview::RecordLines(program->Lines, settings, program->Path, &progress);
+    const preview::RecordedRun run =
+        preview::RecordLines(program->Lines, settings, program->Path, &progress);
     if (run.Outcome == RunOutcome::Failed) program->Outcome = "Error: " + run.ErrorText;
   } catch (const PreviewCancelled&) {
     return nullptr;
@@ -78,7 +83,8 @@ PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
 PreviewView::~PreviewView() { Render.waitForFinished(); }
 
 bool PreviewView::UpToDate() const {
-  return !Shown.isNull() && !RenderRunning && !RenderAgain && ShownView && SameView(*ShownView, View);
+  return !Shown.isNull() && !RenderRunning && !RenderAgain && ShownView &&
+         SameView(*ShownView, View);
 }
 
 void PreviewView::SetProgram(std::shared_ptr<const PreviewProgram> program) {
@@ -194,7 +200,8 @@ void PreviewView::mouseMoveEvent(QMouseEvent* event) {
   QString text = QStringLiteral("Line %1").arg(line);
   if (line >= 1 && static_cast<std::size_t>(line) <= Program->Lines.size()) {
     const std::string_view source = Program->Lines[static_cast<std::size_t>(line - 1)];
-    text += QStringLiteral(": ") + QString::fromUtf8(source.data(), static_cast<qsizetype>(source.size()));
+    text += QStringLiteral(": ") +
+            QString::fromUtf8(source.data(), static_cast<qsizetype>(source.size()));
   }
   emit Hovered(text);
 }
@@ -244,9 +251,8 @@ PreviewWindow::PreviewWindow(std::string inputPath, ConversionSettings settings,
           [this] { ShowRecorded(Conversion.result()); });
 
   Conversion.setFuture(QtConcurrent::run(
-      [inputPath = std::move(inputPath), settings = std::move(settings), cancel = Cancel, status = StatusLine] {
-        return ConvertForPreview(inputPath, settings, *cancel, status);
-      }));
+      [inputPath = std::move(inputPath), settings = std::move(settings), cancel = Cancel,
+       status = StatusLine] { return ConvertForPreview(inputPath, settings, *cancel, status); }));
 }
 
 PreviewWindow::~PreviewWindow() {
@@ -257,8 +263,12 @@ PreviewWindow::~PreviewWindow() {
 void PreviewWindow::ShowRecorded(std::shared_ptr<PreviewProgram> program) {
   if (!program) return;
   const preview::Summary& totals = program->Path.Totals;
-  Summary = QStringLiteral("Lines: %1   Arcs: %2   Segments: %3").arg(totals.Lines).arg(totals.Arcs).arg(totals.Segments);
-  if (!program->Outcome.empty()) Summary += QStringLiteral("   ") + QString::fromStdString(program->Outcome);
+  Summary = QStringLiteral("Lines: %1   Arcs: %2   Segments: %3")
+                .arg(totals.Lines)
+                .arg(totals.Arcs)
+                .arg(totals.Segments);
+  if (!program->Outcome.empty())
+    Summary += QStringLiteral("   ") + QString::fromStdString(program->Outcome);
   StatusLine->setText(Summary);
   Program = program;
   View->SetProgram(std::move(program));

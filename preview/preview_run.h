@@ -15,10 +15,10 @@
 namespace chordwright::preview {
 
 struct PreviewOptions {
-  std::string File;                // where the picture goes: ".svg" or ".png"
+  std::string File;                 // where the picture goes: ".svg" or ".png"
   int Width = 1600, Height = 1200;  // pixels
   ViewPlane Plane = ViewPlane::XY;
-  bool Only = false;               // the preview alone: no program is written
+  bool Only = false;  // the preview alone: no program is written
 };
 
 enum class PreviewFormat { Svg, Png };

@@ -95,7 +95,8 @@ TEST(MoveObserver, ReportsEveryMoveWithItsLineKindAndEnds) {
 TEST(MoveObserver, SegmentEndsAreThePointsWritten) {
   Collector seen;
   std::vector<std::size_t> entryEnds;
-  const ConvertedProgram program = ConvertLines(SplitLines(kProgram), Settings("0.7"), {.EntryEnds = &entryEnds, .Moves = &seen});
+  const ConvertedProgram program =
+      ConvertLines(SplitLines(kProgram), Settings("0.7"), {.EntryEnds = &entryEnds, .Moves = &seen});
   for (const std::size_t m : {3u, 4u}) {
     SCOPED_TRACE(m);
     const SeenMove& arc = seen.Moves[m];

@@ -21,7 +21,8 @@ class PreviewWindowTest : public WindowTest {
  protected:
   static bool WaitUntilReady(const PreviewWindow& window) {
     QDeadlineTimer deadline(60000);
-    while (!window.Ready() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!window.Ready() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return window.Ready();
   }
 
@@ -51,20 +52,23 @@ TEST_F(PreviewWindowTest, OpensThePreviewOfTheBracketAndDrawsIt) {
   const int inked = InkedPixels(shot);
   EXPECT_GT(inked, 2000);  // the outline, the hole, the segments and the legend
   EXPECT_LT(inked, shot.width() * shot.height() / 4);
-  EXPECT_TRUE(window->StatusLine->text().startsWith(QStringLiteral("Lines: 24   Arcs: 2   Segments: 52")))
+  EXPECT_TRUE(
+      window->StatusLine->text().startsWith(QStringLiteral("Lines: 24   Arcs: 2   Segments: 52")))
       << window->StatusLine->text().toStdString();
 
   // Hovering the top edge of the plate (line N90 .. N100: Y30 from X40 to X0) names its line.
   const preview::DevicePoint top = preview::ToDevice(window->View->CurrentView(), 20.0, 30.0);
-  QMouseEvent hover(QEvent::MouseMove, QPointF(top.X, top.Y), window->View->mapToGlobal(QPointF(top.X, top.Y)),
-                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent hover(QEvent::MouseMove, QPointF(top.X, top.Y),
+                    window->View->mapToGlobal(QPointF(top.X, top.Y)), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
   QApplication::sendEvent(window->View, &hover);
   EXPECT_EQ(window->StatusLine->text(), QStringLiteral("Line 13: N100 X0"));
 
   // The wheel zooms in about the pointer: the point under it stays.
   const double scale = window->View->CurrentView().Scale;
-  QWheelEvent wheel(QPointF(top.X, top.Y), window->View->mapToGlobal(QPointF(top.X, top.Y)), QPoint(), QPoint(0, 120),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(top.X, top.Y), window->View->mapToGlobal(QPointF(top.X, top.Y)),
+                    QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
   QApplication::sendEvent(window->View, &wheel);
   EXPECT_GT(window->View->CurrentView().Scale, scale);
   const preview::DevicePoint after = preview::ToDevice(window->View->CurrentView(), 20.0, 30.0);

@@ -104,8 +104,7 @@ TEST_F(PreviewCommandLine, DrawsTheSquareAndTheCircleAndNothingAtTheCentre) {
 TEST_F(PreviewCommandLine, AFailedRunMarksItsFailingLine) {
   for (const std::string file : {"failed.svg", "failed.png"}) {
     SCOPED_TRACE(file);
-    const QImage image =
-        Preview(file, {"--preview-only", "--max-segment-length", "0.00001", Path("program.nc")}, 1);
+    const QImage image = Preview(file, {"--preview-only", "--max-segment-length", "0.00001", Path("program.nc")}, 1);
     EXPECT_TRUE(AnyNear(image, At(30, 45, "0.00001"), 1, Red));
     EXPECT_TRUE(AnyNear(image, At(45, 30, "0.00001"), 1, Red));
     EXPECT_FALSE(AnyNear(image, At(60, 30, "0.00001"), 3, Red));
