@@ -1,10 +1,10 @@
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextDocument>
-#include <QUrl>
 
 #include "app/seams.h"
+#include "app/text_editor.h"
 
 namespace chordwright::app {
 namespace {
@@ -36,18 +36,17 @@ void ShowMessageBox(QWidget* parent, const Message& message) {
   box.setTextFormat(Qt::PlainText);
   if (!message.Details.isEmpty())
     box.setInformativeText(Qt::convertFromPlainText(message.Details));  // never read as markup
+  const QAbstractButton* extra =
+      message.ExtraButton.isEmpty() ? nullptr : box.addButton(message.ExtraButton, QMessageBox::ActionRole);
+  box.setDefaultButton(QMessageBox::Ok);
   box.exec();
-}
-
-// A file URL, never a command line built from the name.
-void OpenWithAssociatedProgram(const QString& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  if (extra && box.clickedButton() == extra && message.ExtraAction) message.ExtraAction();
 }
 
 }  // namespace
 
 WindowSeams DesktopSeams() {
-  return WindowSeams{ChooseFileWithDialog, ShowMessageBox, OpenWithAssociatedProgram};
+  return WindowSeams{ChooseFileWithDialog, ShowMessageBox, OpenInTextEditor};
 }
 
 }  // namespace chordwright::app

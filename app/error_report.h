@@ -13,10 +13,13 @@ namespace chordwright::app {
 
 inline constexpr const char* kApplicationTitle = "Chordwright Program";
 
-// The report for `text`; `place`, when known, says which source line the run was on.
-Message ErrorReport(std::string_view text, const std::optional<ErrorPlace>& place = std::nullopt);
+// The report for `text`; `place`, when known, says which source line the run was on, and
+// `error`, when the engine raised one, what the user can do about its cause.
+Message ErrorReport(std::string_view text, const std::optional<ErrorPlace>& place = std::nullopt,
+                    const ConversionError* error = nullptr);
 
 void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view text,
-                     const std::optional<ErrorPlace>& place = std::nullopt);
+                     const std::optional<ErrorPlace>& place = std::nullopt,
+                     const ConversionError* error = nullptr);
 
 }  // namespace chordwright::app

@@ -55,15 +55,19 @@ IniDocument IniDocument::Parse(std::string_view text) {
   const auto firstBreak = text.find('\n');
   if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r')
     document.LineBreak = "\r\n";
-  document.EndsWithBreak = text.empty() || text.ends_with('\n');
   while (!text.empty()) {
     const auto end = text.find('\n');
     std::string_view raw = text.substr(0, end);
-    if (raw.ends_with('\r')) raw.remove_suffix(1);
-    document.Lines.push_back({std::string(raw)});
+    const std::size_t cr = raw.ends_with('\r') ? 1 : 0;
+    raw.remove_suffix(cr);
+    document.Lines.push_back({std::string(raw), std::string(cr ? "\r" : "") + (end == std::string_view::npos ? "" : "\n")});
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
   return document;
+}
+
+void IniDocument::EndLastLine() {
+  if (!Lines.empty() && Lines.back().Break.empty()) Lines.back().Break = LineBreak;
 }
 
 std::optional<std::size_t> IniDocument::FindSection(std::string_view section) const {
@@ -107,10 +111,10 @@ void IniDocument::SetValue(std::string_view section, std::string_view key,
 
   const auto header = FindSection(section);
   if (!header) {
-    if (!Lines.empty() && !IsBlankLine(Lines.back().Raw)) Lines.push_back({""});
-    Lines.push_back({"[" + std::string(section) + "]"});
-    Lines.push_back({std::string(key) + "=" + text});
-    EndsWithBreak = true;
+    EndLastLine();
+    if (!Lines.empty() && !IsBlankLine(Lines.back().Raw)) Lines.push_back({"", LineBreak});
+    Lines.push_back({"[" + std::string(section) + "]", LineBreak});
+    Lines.push_back({std::string(key) + "=" + text, LineBreak});
     return;
   }
   if (const auto line = FindKey(*header, key)) {
@@ -119,16 +123,13 @@ void IniDocument::SetValue(std::string_view section, std::string_view key,
     return;
   }
   const std::size_t at = EndOfSection(*header);
-  if (at == Lines.size()) EndsWithBreak = true;
-  Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(at), {std::string(key) + "=" + text});
+  if (at == Lines.size()) EndLastLine();
+  Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(at), {std::string(key) + "=" + text, LineBreak});
 }
 
 std::string IniDocument::Text() const {
   std::string text;
-  for (std::size_t i = 0; i < Lines.size(); ++i) {
-    text += Lines[i].Raw;
-    if (i + 1 < Lines.size() || EndsWithBreak) text += LineBreak;
-  }
+  for (const Line& line : Lines) text += line.Raw + line.Break;
   return text;
 }
 

@@ -3,8 +3,10 @@
 #include <QLineEdit>
 #include <QProcessEnvironment>
 
+#include <cstdio>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/error_report.h"
 #include "app/scale_form.h"
 #include "app/seams.h"
@@ -13,22 +15,28 @@
 using namespace chordwright::app;
 
 int main(int argc, char* argv[]) {
+  // Before Qt starts, which needs a display.
+  if (const std::optional<int> status = AnswerWithoutWindow(argc, argv, stdout)) return *status;
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QLatin1String(kApplicationTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("chordwright"));
+  const WindowCommandLine commandLine = ReadCommandLine(QCoreApplication::arguments().mid(1));
+  if (!commandLine.Problem.empty()) {
+    std::fprintf(stderr, "chordwright: %s\nTry 'chordwright --help' for more information.\n",
+                 commandLine.Problem.c_str());
+    return 2;
+  }
   const WindowSeams seams = DesktopSeams();
   try {
     auto ScaleForm = std::make_unique<TScaleForm>(
         seams, SettingsFile::ForExecutable(QApplication::applicationDirPath(),
                                            QProcessEnvironment::systemEnvironment()));
+    if (!commandLine.InputFile.isEmpty()) ScaleForm->UseInputFile(commandLine.InputFile);
     ScaleForm->CentreOnScreen();
     ScaleForm->show();
-    // "chordwright --preview FILE": FILE as the original program, its preview open.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() == 3 && arguments[1] == QLatin1String("--preview")) {
-      ScaleForm->Edit1->setText(arguments[2]);
-      ScaleForm->PreviewButtonClick();
-    }
+    // "chordwright --preview FILE": FILE as the input, its preview open.
+    if (commandLine.Preview) ScaleForm->PreviewButtonClick();
     const int status = QApplication::exec();
     ScaleForm.reset();  // FormDestroy writes the settings
     return status;

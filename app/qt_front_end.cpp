@@ -19,8 +19,12 @@ QString FromUtf8(std::string_view text) {
 }  // namespace
 
 QtFrontEnd::QtFrontEnd(QWidget& window, QLabel& status, std::vector<QWidget*> lockedControls,
-                       const WindowSeams& seams)
-    : Window(window), Status(status), LockedControls(std::move(lockedControls)), Seams(seams) {}
+                       const WindowSeams& seams, std::function<bool()> stopWanted)
+    : Window(window),
+      Status(status),
+      LockedControls(std::move(lockedControls)),
+      Seams(seams),
+      StopWanted(std::move(stopWanted)) {}
 
 void QtFrontEnd::SetStatus(std::string_view text) {
   StaleStatusArea |= Status.geometry();
@@ -49,13 +53,27 @@ void QtFrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
   FrontEnd::ShowProgress(j, m);
 }
 
+// The events that came in since last time: a click on Close among them sets the wish to
+// stop. At most every 50 ms, the first time at once, so that a long run answers at once
+// and a short one is not slowed down.
+bool QtFrontEnd::StopRequested() {
+  if (!StopWanted) return false;
+  constexpr qint64 kEventIntervalMs = 50;
+  if (!SinceEventsProcessed.isValid() || SinceEventsProcessed.elapsed() >= kEventIntervalMs) {
+    SinceEventsProcessed.start();
+    QCoreApplication::processEvents();
+  }
+  return StopWanted();
+}
+
 void QtFrontEnd::ShowWarning(std::string_view text) {
   Seams.ShowMessage(&Window, Message{MessageIcon::Critical, QStringLiteral("Warning"),
                                      FromUtf8(text), QString()});
 }
 
-void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place) {
-  ShowErrorReport(Seams, &Window, text, place);
+void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
+                           const ConversionError* error) {
+  ShowErrorReport(Seams, &Window, text, place, error);
 }
 
 void QtFrontEnd::SetControlsEnabled(bool enabled) {

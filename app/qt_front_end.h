@@ -1,12 +1,15 @@
 // The window as the conversion driver's front end. Everything is synchronous: the status
 // label and the window are brought up to date only by the driver's explicit repaints
-// (QWidget::repaint paints at once), and no events are processed during a run.
+// (QWidget::repaint paints at once). The window's events are processed only when the
+// driver asks whether to stop, with the input controls locked, so that a click on Close
+// is seen.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 #include "app/seams.h"
@@ -19,18 +22,21 @@ namespace chordwright::app {
 
 class QtFrontEnd final : public FrontEnd {
  public:
-  // `lockedControls` are disabled and enabled in their order.
+  // `lockedControls` are disabled and enabled in their order. `stopWanted`, when given,
+  // says whether the user asked to stop the run; without it, no events are processed.
   QtFrontEnd(QWidget& window, QLabel& status, std::vector<QWidget*> lockedControls,
-             const WindowSeams& seams);
+             const WindowSeams& seams, std::function<bool()> stopWanted = {});
 
   void SetStatus(std::string_view text) override;
   void RepaintStatus() override;
   void RepaintWindow() override;
   void ShowWarning(std::string_view text) override;
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override;
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
+                 const ConversionError* error) override;
   void SetControlsEnabled(bool enabled) override;
   void OpenFile(const std::string& path) override;
   void ShowProgress(std::int64_t j, std::int64_t m) override;
+  bool StopRequested() override;
 
  private:
   QWidget& Window;
@@ -40,6 +46,8 @@ class QtFrontEnd final : public FrontEnd {
   QRect StaleStatusArea;            // where earlier, longer status texts were painted
   QPointer<QWidget> FocusBeforeLock;  // given back when the controls are enabled again
   QElapsedTimer SinceProgressShown;
+  std::function<bool()> StopWanted;
+  QElapsedTimer SinceEventsProcessed;
 };
 
 }  // namespace chordwright::app

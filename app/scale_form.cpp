@@ -1,15 +1,24 @@
 #include "app/scale_form.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QUrl>
 
 #include <utility>
 
+#include "app/command_line.h"
 #include "app/error_report.h"
 #include "app/file_names.h"
 #include "app/form_layout.h"
@@ -52,11 +61,33 @@ QLabel* MakeRightLabel(QWidget* form, const char* name, const char* text, QRect 
   return label;
 }
 
-const QStringList kGCodeFilters = {QStringLiteral("G Code Files (*.nc *.tap *.ncc)"),
-                                   QStringLiteral("Text Files (*.txt)"),
-                                   QStringLiteral("All Files (*)")};
+const QStringList kSaveDialogFilters = {QStringLiteral("G Code Files (*.nc *.tap *.ncc)"),
+                                        QStringLiteral("Text Files (*.txt)"),
+                                        QStringLiteral("All Files (*)")};
+
+bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// The first local file (not a folder) among dropped URLs; empty when there is none.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    if (!QFileInfo(path).isDir()) return path;
+  }
+  return {};
+}
 
 }  // namespace
+
+QString AboutText() {
+  return QStringLiteral(
+             "Chordwright %1\n\n"
+             "Converts the arcs of G-code programs into short straight lines.\n\n"
+             "Released under the MIT licence: you may use, copy, modify and distribute it "
+             "freely; it comes without warranty of any kind.")
+      .arg(QLatin1String(ProgramVersion()));
+}
 
 TScaleForm::TScaleForm(WindowSeams seams, SettingsFile settingsFile, QWidget* parent)
     : QWidget(parent), Seams(std::move(seams)), Settings(std::move(settingsFile)) {
@@ -65,6 +96,7 @@ TScaleForm::TScaleForm(WindowSeams seams, SettingsFile settingsFile, QWidget* pa
   CreateDialogs();
   SetTabOrder();
   ConnectHandlers();
+  setAcceptDrops(true);
   FormCreate();
 }
 
@@ -103,6 +135,7 @@ void TScaleForm::CreateControls() {
   Edit4 = MakeEdit(this, "Edit4", {328, 128, 121, 21},
                    "Maximum angle subtended by a segment around the arc centre (degrees)");
   ConvertButton = MakeControl<QPushButton>(this, "ConvertButton", "Convert", {21, 162, 72, 27});
+  ConvertButton->setDefault(true);  // Enter converts (keyPressEvent)
   CloseButton = MakeControl<QPushButton>(this, "CloseButton", "Close", {119, 162, 65, 27});
   HelpButton = MakeControl<QPushButton>(this, "HelpButton", "Help", {374, 162, 72, 27});
   // In the room between Close and Help.
@@ -116,10 +149,10 @@ void TScaleForm::CreateControls() {
 
 void TScaleForm::CreateDialogs() {
   OpenDialog1 = {FileDialogSettings::Kind::Open, QStringLiteral("G Code File to Scale"),
-                 kGCodeFilters, QStringLiteral("nc"), QDir::homePath(),
+                 kOpenDialogFilters, QStringLiteral("nc"), QDir::homePath(),
                  /*MustExist=*/true, /*PromptOverwrite=*/false};
   SaveDialog1 = {FileDialogSettings::Kind::Save, QStringLiteral("G Code Output Filename"),
-                 kGCodeFilters, QStringLiteral("nc"), QString(),
+                 kSaveDialogFilters, QStringLiteral("nc"), QString(),
                  /*MustExist=*/false, /*PromptOverwrite=*/false};
 }
 
@@ -148,6 +181,7 @@ void TScaleForm::ConnectHandlers() {
   connectClick(HelpButton, &TScaleForm::HelpButtonClick);
   connectClick(CloseButton, &TScaleForm::CloseButtonClick);
   connectClick(PreviewButton, &TScaleForm::PreviewButtonClick);
+  connect(Edit1, &QLineEdit::textEdited, this, &TScaleForm::Edit1Edit);
 }
 
 void TScaleForm::ReportError(const std::exception& error) {
@@ -163,7 +197,7 @@ void TScaleForm::CentreOnScreen() {
 }
 
 std::vector<QWidget*> TScaleForm::LockedControls() const {
-  return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton, CloseButton,
+  return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton,
           Edit1,         Edit2,               Edit3,          Edit4,      ReadingBox};
 }
 
@@ -178,15 +212,38 @@ void TScaleForm::FormCreate() {
   Attribution = settings.Attribution;
   ReadingBox->setCurrentIndex(settings.Reading == ReadingMode::Standard ? 1 : 0);
   ArcCentres = settings.ArcCentres;
+  LastFolder = settings.LastFolder;
+}
+
+// The folder of the input named now, else of the last one chosen, else the home folder.
+QString TScaleForm::OpenDialogFolder() const {
+  if (const QString folder = FolderPartOf(Edit1->text()); IsFolder(folder)) return folder;
+  if (IsFolder(LastFolder)) return LastFolder;
+  return QDir::homePath();
 }
 
 void TScaleForm::OriginalGCodeButtonClick() {
+  OpenDialog1.InitialFolder = OpenDialogFolder();
   const std::optional<QString> chosen = Seams.ChooseFile(this, OpenDialog1);
   if (!chosen) return;
-  Edit1->setText(*chosen);
-  OpenDialog1.InitialFolder = FolderPartOf(*chosen);
-  Edit2->setText(DerivedOutputName(*chosen));
+  UseInputFile(*chosen);
+}
+
+void TScaleForm::UseInputFile(const QString& path) {
+  Edit1->setText(path);
+  OpenDialog1.InitialFolder = FolderPartOf(path);
+  DerivedName = DerivedOutputName(path);
+  Edit2->setText(DerivedName);
   SaveDialog1.InitialFolder = OpenDialog1.InitialFolder;
+  LastFolder = OpenDialog1.InitialFolder;
+}
+
+// A name typed in the input box fills in the output box, unless the user has put a name
+// of their own there.
+void TScaleForm::Edit1Edit(const QString& text) {
+  if (!Edit2->text().isEmpty() && Edit2->text() != DerivedName) return;
+  DerivedName = text.isEmpty() ? QString() : DerivedOutputName(text);
+  Edit2->setText(DerivedName);
 }
 
 void TScaleForm::NewGCodeButtonClick() {
@@ -196,7 +253,8 @@ void TScaleForm::NewGCodeButtonClick() {
   SaveDialog1.InitialFolder = FolderPartOf(*chosen);
 }
 
-void TScaleForm::ConvertButtonClick() {
+// The files and settings as the controls show them, for a run or a preview.
+ConversionRequest TScaleForm::RequestFromControls() const {
   ConversionRequest request;
   request.InputPath = Edit1->text().toStdString();
   request.OutputPath = Edit2->text().toStdString();
@@ -205,27 +263,69 @@ void TScaleForm::ConvertButtonClick() {
   request.Settings.Attribution = Attribution;
   request.Settings.Reading = SelectedReading();
   request.Settings.ArcCentres = ArcCentres;
-  QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams);
+  return request;
+}
+
+void TScaleForm::ConvertButtonClick() {
+  const ConversionRequest request = RequestFromControls();
+  const QScopedValueRollback<bool> running(Running, true);
+  StopWanted = false;
+  QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams, [this] { return StopWanted; });
   RunConversion(frontEnd, request);  // unlocks the controls however the run ends
 }
 
 void TScaleForm::HelpButtonClick() {
-  Seams.ShowMessage(this, Message{MessageIcon::Information, QLatin1String(kHelpCaption),
-                                  QLatin1String(kHelpText), QString()});
+  Message help{MessageIcon::Information, QLatin1String(kHelpCaption), QString::fromUtf8(kHelpText),
+               QString()};
+  help.ExtraButton = QLatin1String(kAboutButton);
+  help.ExtraAction = [this] { AboutClick(); };
+  Seams.ShowMessage(this, help);
+}
+
+void TScaleForm::AboutClick() {
+  Seams.ShowMessage(this, Message{MessageIcon::Information, QLatin1String(kAboutCaption),
+                                  AboutText(), QString()});
 }
 
 void TScaleForm::CloseButtonClick() { close(); }
 
+void TScaleForm::closeEvent(QCloseEvent* event) {
+  if (Running) {
+    // The run sees it at its next progress report and ends as an error would.
+    StopWanted = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void TScaleForm::keyPressEvent(QKeyEvent* event) {
+  // Keys the focused control leaves unused come here: Enter in a box converts.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (ConvertButton->isEnabled()) ConvertButton->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TScaleForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!Running && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TScaleForm::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (Running || path.isEmpty()) return;
+  UseInputFile(path);
+  event->acceptProposedAction();
+}
+
 // The program in Edit1 converted for the preview alone with the window's settings; nothing
 // is written.
 void TScaleForm::PreviewButtonClick() {
-  ConversionSettings settings;
-  settings.MaxSegmentLengthText = Edit3->text().toStdString();
-  settings.MaxAngleText = Edit4->text().toStdString();
-  settings.Attribution = Attribution;
-  settings.Reading = SelectedReading();
-  settings.ArcCentres = ArcCentres;
-  auto* window = new PreviewWindow(Edit1->text().toStdString(), settings, this);
+  const ConversionRequest request = RequestFromControls();
+  auto* window = new PreviewWindow(request.InputPath, request.Settings, this);
   window->show();
 }
 
@@ -234,7 +334,17 @@ void TScaleForm::FormDestroy() {
   settings.MaxSegmentLengthText = Edit3->text();
   settings.MaxAngleText = Edit4->text();
   settings.Reading = SelectedReading();
-  Settings.Write(settings);
+  const QString inputFolder = FolderPartOf(Edit1->text());
+  settings.LastFolder = IsFolder(inputFolder) ? inputFolder : LastFolder;
+  // A file the user made read-only is theirs: it stays as it is, and the one message says
+  // what was not kept.
+  if (Settings.Write(settings) == SettingsSaved::ReadOnly) {
+    Message note;
+    note.Icon = MessageIcon::Information;
+    note.Caption = QLatin1String(kApplicationTitle);
+    note.Text = SettingsNotSavedText(Settings.Place());
+    Seams.ShowMessage(nullptr, note);
+  }
 }
 
 }  // namespace chordwright::app

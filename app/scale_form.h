@@ -1,17 +1,24 @@
 // The main window, TScaleForm (its one instance is ScaleForm): the two file names, the two
-// limits, the reading of arcs, and the buttons that browse, convert, help and close. Every conversion goes to
-// the engine's RunConversion; the window only collects the request and shows the outcome.
+// limits, the reading of arcs, and the buttons that browse, convert, help and close (or
+// stop a run). Every conversion goes to the engine's RunConversion; the window only
+// collects the request and shows the outcome.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
 #include "app/seams.h"
+#include "conversion/driver.h"
 #include "app/settings_file.h"
 
+class QCloseEvent;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,9 +27,38 @@ namespace chordwright::app {
 
 inline constexpr const char* kHelpCaption = "Help on Chordwright Conversion Program";
 inline constexpr const char* kHelpText =
-    "This program takes a G Code File, and converts\nall Arcs to short lines.\n\n"
-    "To operate, select 2 file names, max segment & degree values and press the\n"
-    "'Convert' button.\n";
+    "This program takes a G Code File, and converts\nall Arcs (G2, G3) to short lines (G1).\n\n"
+    "Original G Code File: the program to convert. Browse for it, type its name, drop it "
+    "on the window or name it on the command line.\n"
+    "New G Code File: the name of the converted program, filled in from the original "
+    "(part.nc gives \"part Chordwright.nc\"); change it as you like.\n"
+    "Max Segment Length: the longest line an arc becomes, in mm.\n"
+    "Max Arc Angle (Degrees): the widest angle a line may span around the arc's centre.\n"
+    "Reading: Legacy converts every file as this program always has: I, J and K give the "
+    "arc's centre as a position (until G91.1), and arcs by radius (R) are refused. "
+    "Standard reads arcs as RS274 controllers and today's CAM programs do: I, J and K "
+    "relative to the arc's start (until G90.1), and arcs by radius (R).\n"
+    "Convert (or Enter) converts. Close closes the window; during a run it stops the run.\n\n"
+    "Units: the converted program is always in millimetres. Lengths and feeds of a program "
+    "in inches (G20) are multiplied by 25.4.\n\n"
+    "Nothing is ever overwritten: the converted program must get a name no file has yet, "
+    "and a run that fails or is stopped leaves no file behind.\n\n"
+    "The limits, the reading and the last folder are kept for next time in Data.ini.\n";
+inline constexpr const char* kAboutButton = "About";
+inline constexpr const char* kAboutCaption = "About Chordwright";
+
+// The About box: the version and the licence.
+QString AboutText();
+
+// The Open dialog's filters, the first selected at first.
+inline const QStringList kOpenDialogFilters = {
+    QStringLiteral("G-code files (*.nc *.ngc *.gcode *.gc *.tap *.cnc *.txt)"),
+    QStringLiteral("All files (*)")};
+
+// Shown once, at close, when changed settings could not be kept in a read-only Data.ini.
+inline QString SettingsNotSavedText(const QString& settingsFile) {
+  return QStringLiteral("The settings were not saved: %1 is read-only.").arg(settingsFile);
+}
 
 class TScaleForm : public QWidget {
   Q_OBJECT
@@ -33,6 +69,10 @@ class TScaleForm : public QWidget {
 
   void CentreOnScreen();
 
+  // Makes `path` the input as Browse does: the output name derived from it, both dialogs
+  // moved to its folder. For a file named on the command line or dropped on the window.
+  void UseInputFile(const QString& path);
+
   // The handlers, named for the events they answer.
   void FormCreate();
   void OriginalGCodeButtonClick();
@@ -40,11 +80,15 @@ class TScaleForm : public QWidget {
   void ConvertButtonClick();
   void HelpButtonClick();
   void PreviewButtonClick();  // opens a preview window of the input file
-  void CloseButtonClick();
-  void FormDestroy();  // throws SettingsError when Data.ini cannot be written anywhere
+  void CloseButtonClick();  // during a run: stops it
+  void Edit1Edit(const QString& text);  // the user typed in the input box
+  void AboutClick();                    // the About button of the Help box
+  void FormDestroy();  // throws SettingsError when Data.ini cannot be written
 
-  // The controls that a run disables and enables again, in that order.
+  // The controls that a run disables and enables again, in that order. Close stays
+  // enabled: it stops the run.
   std::vector<QWidget*> LockedControls() const;
+  bool IsRunning() const { return Running; }
 
   QLabel* Label1 = nullptr;
   QLineEdit* Edit1 = nullptr;  // the input file name
@@ -67,6 +111,12 @@ class TScaleForm : public QWidget {
   FileDialogSettings OpenDialog1;
   FileDialogSettings SaveDialog1;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;  // Enter converts
+  void closeEvent(QCloseEvent* event) override;   // during a run: stops it, stays open
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;     // a dropped file is the input
+
  private:
   void SetUpWindow();
   void CreateControls();
@@ -75,11 +125,17 @@ class TScaleForm : public QWidget {
   void ConnectHandlers();
   void ReportError(const std::exception& error);
   ReadingMode SelectedReading() const;
+  ConversionRequest RequestFromControls() const;  // the files and settings the controls show
+  QString OpenDialogFolder() const;
 
   WindowSeams Seams;
   SettingsFile Settings;
   std::string Attribution;
   ArcCentreStart ArcCentres = ArcCentreStart::FromReading;  // from Data.ini, no control
+  QString LastFolder;   // of the last input chosen; kept in Data.ini
+  QString DerivedName;  // the output name last derived from the input
+  bool Running = false;
+  bool StopWanted = false;  // Close was pressed during the run
 };
 
 }  // namespace chordwright::app

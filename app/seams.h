@@ -1,5 +1,5 @@
 // Everything the window asks of the desktop that would block or leave the program: the
-// file dialogs, the message boxes and opening a file with its associated program. The
+// file dialogs, the message boxes and opening a file in the text editor. The
 // window reaches them only through WindowSeams, so tests put recorders in their place.
 #pragma once
 
@@ -33,6 +33,9 @@ struct Message {
   QString Caption;
   QString Text;
   QString Details;  // a second, smaller paragraph; empty for none
+  // A second button beside OK, and what it does once the box has closed; none when empty.
+  QString ExtraButton = {};
+  std::function<void()> ExtraAction = {};
 };
 
 struct WindowSeams {
@@ -40,11 +43,11 @@ struct WindowSeams {
   std::function<std::optional<QString>(QWidget* parent, const FileDialogSettings&)> ChooseFile;
   // Modal, with an OK button.
   std::function<void(QWidget* parent, const Message&)> ShowMessage;
-  // Opens a file with the program associated with its type; the outcome is ignored.
+  // Opens a converted program for the user to read; the outcome is ignored.
   std::function<void(const QString& path)> OpenFile;
 };
 
-// The desktop's own: QFileDialog, QMessageBox and QDesktopServices.
+// The desktop's own: QFileDialog, QMessageBox and the desktop's text editor.
 WindowSeams DesktopSeams();
 
 }  // namespace chordwright::app

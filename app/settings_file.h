@@ -1,16 +1,20 @@
-// Data.ini: the limits and the reading the window remembers from one use of the program
-// to the next.
+// Data.ini: the limits, the reading and the last folder the window remembers from one use
+// of the program to the next.
 //
-// Where it lives: beside the executable, or, when that folder cannot be written (an
-// installed program), at $XDG_CONFIG_HOME/chordwright/Data.ini (~/.config/... when the
-// variable is unset). Reading takes the user's file when it exists, else the one beside
-// the executable; writing goes beside the executable when that folder is writable and no
-// user's file exists, else to the user's file, so settings saved once are read back.
+// Where it lives: beside the executable when a Data.ini is already there (a portable copy
+// of the program, carried with its settings), else at $XDG_CONFIG_HOME/chordwright/Data.ini
+// (~/.config/... when the variable is unset or relative). Nothing is ever created beside
+// the executable, so an installed program never writes into its bin folder.
+//
+// What is read: a regular file of at most 1 MiB. Anything else in its place (a larger
+// file, a folder, a FIFO, a device) gives the defaults and is never replaced. What is
+// written: only the lines of the keys whose values changed; every other line, comment and
+// byte stays as it was. A file the user made read-only (no write permission for anyone,
+// or none for this user) is left alone.
 #pragma once
 
 #include <QString>
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +26,7 @@ namespace chordwright::app {
 
 inline constexpr const char* kSettingsFileName = "Data.ini";
 inline constexpr const char* kSettingsSection = "Chordwright";
+inline constexpr long long kLargestSettingsFile = 1024 * 1024;  // bytes
 
 // The window's settings, each box's text exactly as it stood.
 struct WindowSettings {
@@ -35,31 +40,42 @@ struct WindowSettings {
   // Key ArcCentres: "Absolute" or "Incremental"; any other text leaves it to the
   // reading. Read, never written: the file keeps it as it was.
   ArcCentreStart ArcCentres = ArcCentreStart::FromReading;
+  // Key LastFolder: where the Open dialog starts when no input is named; written only
+  // when known.
+  QString LastFolder;
 };
 
 struct SettingsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What became of the settings at Write.
+enum class SettingsSaved {
+  Saved,             // written, or already as they were
+  ReadOnly,          // changed, but the file is read-only: left alone
+  NotASettingsFile,  // something other than a regular file of at most 1 MiB: left alone
+};
+
 class SettingsFile {
  public:
-  using FolderCheck = std::function<bool(const QString& folder)>;
-
-  SettingsFile(QString besideExecutable, QString userFile,
-               FolderCheck folderWritable = FolderIsWritable);
+  // The two places a Data.ini may be: beside the executable and the user's.
+  SettingsFile(QString besideExecutable, QString userFile);
 
   // The file beside `executableFolder` and the user's file named by the environment.
   static SettingsFile ForExecutable(const QString& executableFolder,
                                     const QProcessEnvironment& environment);
   static QString UserFile(const QProcessEnvironment& environment);
-  static bool FolderIsWritable(const QString& folder);
 
-  QString ReadPlace() const;
+  // The file read and written: the one beside the executable when it exists, else the
+  // user's.
+  QString Place() const;
+
   WindowSettings Read() const;
 
-  // Writes the two limits and the reading, keeping everything else in the file; throws
-  // SettingsError "Unable to write to <path>" when neither place can be written.
-  void Write(const WindowSettings& settings) const;
+  // Writes the limits, the reading and the last folder, keeping everything else in the
+  // file. Throws SettingsError "Unable to write to <path>" when the file or its folder
+  // cannot be made or written.
+  SettingsSaved Write(const WindowSettings& settings) const;
 
   const QString& BesideExecutable() const { return BesideExecutable_; }
   const QString& User() const { return User_; }
@@ -67,7 +83,6 @@ class SettingsFile {
  private:
   QString BesideExecutable_;
   QString User_;
-  FolderCheck FolderWritable_;
 };
 
 }  // namespace chordwright::app

@@ -187,7 +187,7 @@ struct RecordingFrontEnd final : FrontEnd {
     ++Boxes;
     Status.assign(text);
   }
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>&) override {
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>&, const ConversionError*) override {
     ++Boxes;
     Status.assign(text);
   }
@@ -215,8 +215,8 @@ struct TimedFrontEnd final : FrontEnd {
   void RepaintStatus() override { Time(RepaintStatusTime, [&] { Inner.RepaintStatus(); }); }
   void RepaintWindow() override { Time(RepaintWindowTime, [&] { Inner.RepaintWindow(); }); }
   void ShowWarning(std::string_view text) override { Inner.ShowWarning(text); }
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override {
-    Inner.ShowError(text, place);
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError* error) override {
+    Inner.ShowError(text, place, error);
   }
   void SetControlsEnabled(bool enabled) override { Time(LockTime, [&] { Inner.SetControlsEnabled(enabled); }); }
   void OpenFile(const std::string& path) override { Inner.OpenFile(path); }

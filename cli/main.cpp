@@ -1,70 +1,119 @@
 // chordwright-convert: the command-line converter.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/terminal_front_end.h"
 #include "conversion/driver.h"
 #include "preview/preview_run.h"
 
 namespace {
 
-using chordwright::kDefaultAttribution;
-using chordwright::kDefaultMaxAngleText;
-using chordwright::kDefaultMaxSegmentLengthText;
+using chordwright::cli::Job;
+using chordwright::cli::Options;
 
-// The help text; the defaults are the engine's own.
-std::string Usage() {
-  std::string usage =
-      "Usage: chordwright-convert [options] INPUT OUTPUT\n"
-      "       chordwright-convert --preview-only --preview FILE [options] INPUT\n"
-      "Turns every G2/G3 arc of a G-code program into straight G1 segments and writes the\n"
-      "program normalised, in millimetres, with its estimated running time. OUTPUT must not\n"
-      "exist yet.\n"
-      "\n"
-      "Options:\n"
-      "  --max-segment-length TEXT  longest segment along an arc, in mm (default ";
-  usage += kDefaultMaxSegmentLengthText;
-  usage +=
-      ")\n"
-      "  --max-angle TEXT           widest segment angle at the arc's centre, in degrees\n"
-      "                             (default ";
-  usage += kDefaultMaxAngleText;
-  usage +=
-      ")\n"
-      "  --attribution TEXT         text of the second header line\n"
-      "                             (default \"";
-  usage += kDefaultAttribution;
-  usage +=
-      "\")\n"
-      "  --reading legacy|standard  how arcs are read (default legacy): standard reads them\n"
-      "                             as RS274 controllers do (centres relative to the start,\n"
-      "                             arcs in the radius form, XZ arcs seen from +Y, ends at\n"
-      "                             the programmed point, spaces between letter and number)\n"
-      "  --arc-centres absolute|incremental\n"
-      "                             how I, J and K are read until G90.1 or G91.1\n"
-      "                             (default: as the reading has it)\n"
-      "  --preview FILE             draw the toolpath to FILE: SVG (.svg) or PNG (.png)\n"
-      "  --preview-only             draw the preview without writing a program\n"
-      "  --preview-size WxH         the preview's size in pixels (default 1600x1200)\n"
-      "  --preview-plane xy|xz|yz   the preview's view: top (default), front or side\n"
-      "  --quiet                    no progress texts (notes on the program's arcs are\n"
-      "                             always shown)\n"
-      "  --help                     show this help and exit\n"
-      "  --version                  show the version and exit\n"
-      "\n"
-      "Exit status: 0 finished, 3 finished with unknown codes (check the output),\n"
-      "1 the conversion failed or was refused, 2 bad command line.\n";
-  return usage;
+// Exit statuses; of several files, the worst counts, in the order of kWorstFirst.
+constexpr int kFinished = 0;
+constexpr int kFailed = 1;
+constexpr int kUnknownCodes = 3;
+constexpr int kOutputExists = 4;
+constexpr int kWorstFirst[] = {kFailed, kOutputExists, kUnknownCodes, kFinished};
+
+int Worse(int a, int b) {
+  for (int status : kWorstFirst)
+    if (a == status || b == status) return status;
+  return a;
 }
 
-int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "chordwright-convert: %s\n\n%s", problem.c_str(), Usage().c_str());
-  return 2;
+// A file (or a link, even a dangling one) at `path`; a folder is left for the run to refuse.
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+struct JobResult {
+  int Status = kFinished;
+  std::string Lines;  // what there is to say about it, whole lines
+};
+
+JobResult RunJob(const Options& options, const Job& job, std::FILE* progress) {
+  chordwright::TerminalFrontEnd frontEnd(job.Input, progress, options.Verbose);
+  JobResult result;
+  // An existing output is no failure of the conversion: a batch run again says so for each
+  // file it leaves alone, with a status of its own.
+  const chordwright::preview::PreviewOptions& preview = options.Preview;
+  if (!preview.Only && !options.Request.ReplaceOutput && job.Output != "-" && Exists(job.Output)) {
+    frontEnd.Say(job.Output + " exists; use --force to replace it");
+    result.Status = kOutputExists;
+    result.Lines = std::move(frontEnd.Lines);
+    return result;
+  }
+  chordwright::ConversionRequest request = options.Request;
+  request.InputPath = job.Input;
+  request.OutputPath = job.Output;
+  chordwright::RunOutcome outcome = chordwright::RunOutcome::Failed;
+  bool previewWritten = true;
+  if (preview.File.empty()) {
+    outcome = chordwright::RunConversion(frontEnd, request);
+  } else {
+    // A failed run still draws what it read, its failing move marked.
+    chordwright::preview::Toolpath path;
+    outcome = chordwright::preview::RunWithPreview(frontEnd, request, preview, path);
+    if (outcome != chordwright::RunOutcome::Aborted) previewWritten = chordwright::preview::WritePreview(path, preview);
+  }
+  frontEnd.Finish();
+  if (!previewWritten) frontEnd.Say("cannot write the preview " + preview.File);
+  switch (outcome) {
+    case chordwright::RunOutcome::Finished:
+      result.Status = kFinished;
+      break;
+    case chordwright::RunOutcome::UnknownCodes:
+      result.Status = kUnknownCodes;
+      break;
+    default:
+      result.Status = kFailed;
+      break;
+  }
+  if (!previewWritten) result.Status = kFailed;
+  result.Lines = std::move(frontEnd.Lines);
+  return result;
+}
+
+void Print(const std::string& text, std::FILE* to) {
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
+}
+
+// Runs the jobs on `workers` threads; each job's lines are printed whole when it ends.
+int RunJobs(const Options& options, const std::vector<Job>& jobs, unsigned workers) {
+  std::FILE* progress = nullptr;
+  if (jobs.size() == 1 && !options.Quiet && ::isatty(STDERR_FILENO)) progress = stderr;
+  std::mutex printing;
+  std::atomic<std::size_t> next{0};
+  int worst = kFinished;
+  auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      const JobResult result = RunJob(options, jobs[i], progress);
+      const std::lock_guard<std::mutex> lock(printing);
+      Print(result.Lines, stderr);
+      worst = Worse(worst, result.Status);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return worst;
 }
 
 }  // namespace
@@ -73,97 +122,25 @@ int main(int argc, char** argv) {
   // A write past the file-size limit must fail with an error, not kill the converter.
   std::signal(SIGXFSZ, SIG_IGN);
 
-  chordwright::ConversionRequest request;
-  bool quiet = false;
-  chordwright::preview::PreviewOptions preview;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
-    if (arg == "--help") {
-      std::fputs(Usage().c_str(), stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("chordwright-convert %s\n", CHORDWRIGHT_VERSION);
-      return 0;
-    } else if (arg == "--quiet") {
-      quiet = true;
-    } else if (arg == "--max-segment-length") {
-      if (!value(request.Settings.MaxSegmentLengthText)) return UsageError("--max-segment-length needs a value");
-    } else if (arg == "--max-angle") {
-      if (!value(request.Settings.MaxAngleText)) return UsageError("--max-angle needs a value");
-    } else if (arg == "--attribution") {
-      if (!value(request.Settings.Attribution)) return UsageError("--attribution needs a value");
-    } else if (arg == "--reading") {
-      std::string text;
-      if (!value(text)) return UsageError("--reading needs a value");
-      const auto reading = chordwright::ReadingFromText(text, chordwright::NameForm::CommandLine);
-      if (!reading) return UsageError("--reading must be legacy or standard, not " + text);
-      request.Settings.Reading = *reading;
-    } else if (arg == "--arc-centres") {
-      std::string text;
-      if (!value(text)) return UsageError("--arc-centres needs a value");
-      const auto centres = chordwright::ArcCentresFromText(text, chordwright::NameForm::CommandLine);
-      if (!centres) return UsageError("--arc-centres must be absolute or incremental, not " + text);
-      request.Settings.ArcCentres = *centres;
-    } else if (arg == "--preview") {
-      if (!value(preview.File)) return UsageError("--preview needs a file name");
-      if (!chordwright::preview::PreviewFormatOf(preview.File))
-        return UsageError("--preview needs a file name ending in .svg or .png, not " + preview.File);
-    } else if (arg == "--preview-only") {
-      preview.Only = true;
-    } else if (arg == "--preview-size") {
-      std::string text;
-      if (!value(text)) return UsageError("--preview-size needs a value");
-      const auto size = chordwright::preview::ParsePreviewSize(text);
-      if (!size) return UsageError("--preview-size must be WIDTHxHEIGHT, 16 to 16384 pixels, not " + text);
-      preview.Width = size->first;
-      preview.Height = size->second;
-    } else if (arg == "--preview-plane") {
-      std::string text;
-      if (!value(text)) return UsageError("--preview-plane needs a value");
-      const auto plane = chordwright::preview::ParseViewPlane(text);
-      if (!plane) return UsageError("--preview-plane must be xy, xz or yz, not " + text);
-      preview.Plane = *plane;
-    } else if (arg == "--") {
-      for (++i; i < argc; ++i) files.emplace_back(argv[i]);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option " + std::string(arg));
-    } else {
-      files.emplace_back(arg);
-    }
+  const chordwright::cli::ParsedCommandLine parsed = chordwright::cli::ParseCommandLine(argc, argv);
+  if (!parsed.Run) {
+    Print(parsed.Text, parsed.ToStandardOutput ? stdout : stderr);
+    return parsed.ExitStatus;
   }
-  if (preview.Only && preview.File.empty()) return UsageError("--preview-only needs --preview FILE");
-  if (preview.Only) {
-    if (files.size() != 1) return UsageError("expected an input file name");
-  } else if (files.size() != 2) {
-    return UsageError("expected an input and an output file name");
+  const Options& options = *parsed.Run;
+  const chordwright::cli::JobList list = chordwright::cli::JobsOf(options);
+  if (!list.Problem.empty()) {
+    Print(std::string(chordwright::cli::kProgramName) + ": " + chordwright::Escaped(list.Problem) + "\nTry '" +
+              chordwright::cli::kProgramName + " --help' for more information.\n",
+          stderr);
+    return 2;
   }
-  request.InputPath = files[0];
-  if (!preview.Only) request.OutputPath = files[1];
-
-  chordwright::TerminalFrontEnd frontEnd(stderr, quiet, ::isatty(STDERR_FILENO) != 0);
-  chordwright::RunOutcome outcome;
-  if (preview.File.empty()) {
-    outcome = chordwright::RunConversion(frontEnd, request);
-  } else {
-    chordwright::preview::Toolpath path;
-    outcome = chordwright::preview::RunWithPreview(frontEnd, request, preview, path);
-    if (outcome != chordwright::RunOutcome::Aborted && !chordwright::preview::WritePreview(path, preview)) {
-      std::fprintf(stderr, "chordwright-convert: cannot write the preview %s\n", preview.File.c_str());
-      return 1;
-    }
+  // A limit that is no positive number is refused before any file is touched.
+  if (const std::optional<std::string> problem = chordwright::LimitTextProblem(options.Request.Settings)) {
+    Print(std::string(chordwright::cli::kProgramName) + ": " + *problem + "\n", stderr);
+    return 2;
   }
-  switch (outcome) {
-    case chordwright::RunOutcome::Finished:
-      return 0;
-    case chordwright::RunOutcome::UnknownCodes:
-      return 3;
-    default:
-      return 1;
-  }
+  unsigned workers = options.Jobs > 0 ? static_cast<unsigned>(options.Jobs) : std::thread::hardware_concurrency();
+  workers = std::clamp(workers, 1u, static_cast<unsigned>(list.Jobs.size()));
+  return RunJobs(options, list.Jobs, workers);
 }

@@ -1,34 +1,56 @@
-// The command line's front end: status texts, warnings and errors on standard error.
+// The command line's front end. Everything it says about a run is gathered as whole lines
+// in the GNU form ("chordwright-convert: part.nc:23: ...") and printed by the caller in one
+// piece, so that the lines of runs made at once never interleave. Only the progress line
+// goes straight to the terminal.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "conversion/driver.h"
 
 namespace chordwright {
 
 struct TerminalFrontEnd : FrontEnd {
-  TerminalFrontEnd(std::FILE* out, bool quiet, bool interactive) : out(out), quiet(quiet), interactive(interactive) {}
+  // `inputName` as the user gave it; `progress` is the terminal for the progress line, or
+  // null for none.
+  TerminalFrontEnd(std::string inputName, std::FILE* progress, bool verbose)
+      : inputName(std::move(inputName)), progress(progress), verbose(verbose) {}
 
   void SetStatus(std::string_view text) override;
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override;
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override;
+  // The error, the line as loaded, then its cause and the remedy where the converter can tell.
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
+                 const ConversionError* error) override;
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}  // the command line never opens a file
-  void ShowDiagnostic(std::string_view line) override;  // shown also when quiet
-  // One line updated in place, and only on a terminal.
+  void ShowDiagnostic(std::string_view line) override;
+  void ShowUnknownCodes(std::string_view summary) override;
+  // One line updated in place, on the progress terminal.
   void ShowProgress(std::int64_t j, std::int64_t m) override;
 
-  std::FILE* out;
-  bool quiet;
-  bool interactive;     // a terminal: progress updates one line in place
-  bool progressShown = false;
+  // After the run: clears the progress line and adds what is still to say.
+  void Finish();
+  // A line about this input, with the prefix.
+  void Say(std::string_view text, std::int64_t lineNumber = 0);
+
+  std::string inputName;
+  std::FILE* progress;
+  bool verbose;
+  std::string Lines;  // what there is to print, whole lines
 
  private:
   void EndProgressLine();
-  void PrintLine(std::string_view text);
+  bool progressShown = false;
+  bool unknownCodesStatus = false;
+  bool unknownCodesSummary = false;
+  std::int64_t errorLine = 0;
 };
+
+// The text with every control character (and DEL) written as \xHH, so that nothing of an
+// input or a file name reaches the terminal raw.
+std::string Escaped(std::string_view text);
 
 }  // namespace chordwright

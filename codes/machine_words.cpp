@@ -1,4 +1,5 @@
-// The top-level words that are not G words: D, F, M, N, O, P, R, S and T.
+// The top-level words that are not G words: D, F, M, N, O, P, R, S and T, and the letters
+// that no handler takes.
 #include "conversion/checked_math.h"
 #include "conversion/dispatch.h"
 #include "conversion/running_time.h"
@@ -42,6 +43,14 @@ void PWord(Line& line, ConversionState& state) {
 void TWord(Line& line, ConversionState& state) {
   state.ToolNumber = TruncToInt32(line.WordValue);
   AppendIntegerWord(line, 'T', state.ToolNumber);
+}
+
+// A word that no handler takes (an extruder's E, a peck's Q, a U, V or W axis, an axis word
+// with no motion code in force) is kept as a comment, as an unknown M code is, for the user
+// to check: a program never loses a word without a trace.
+void UnknownLetter(Line& line, ConversionState& state) {
+  KeepAsComment(line, state, line.WordLetter, line.WordValue);
+  line.OutLine += ' ';  // as after every word
 }
 
 }  // namespace chordwright

@@ -11,18 +11,11 @@ bool IsDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 bool StartsWord(char previous) { return IsSpaceOrTab(previous) || IsDigitOrPoint(previous) || previous == ')'; }
 }  // namespace
 
-void NoteArcOffCircle(ArcNotes& notes, std::int64_t sourceLine, double distance, std::string_view otherCentreMode) {
+void NoteArcOffCircle(ArcNotes& notes, std::int64_t sourceLine, double distance) {
   ++notes.OffCircleArcs;
   if (notes.OffCircleArcs > kMostOffCircleLines) return;
-  std::string text = "line " + std::to_string(sourceLine) + ": arc ends " + FixedText(distance, 4) + " mm off its circle";
-  if (!otherCentreMode.empty() && !notes.CentreHintGiven) {
-    text += "; are its centres ";
-    text += otherCentreMode;
-    text += "? try --arc-centres ";
-    text += otherCentreMode;
-    notes.CentreHintGiven = true;
-  }
-  notes.Lines.push_back(std::move(text));
+  notes.Lines.push_back("line " + std::to_string(sourceLine) + ": arc ends " + FixedText(distance, 4) +
+                        " mm off its circle");
 }
 
 void NoteLegacyXzArc(ArcNotes& notes, std::int64_t sourceLine) {

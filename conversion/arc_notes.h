@@ -15,15 +15,13 @@ inline constexpr std::int64_t kMostOffCircleLines = 20;
 // What a run has noted so far.
 struct ArcNotes {
   std::vector<std::string> Lines;
-  std::int64_t OffCircleArcs = 0;   // every arc whose end lies off its circle
-  bool CentreHintGiven = false;
+  std::int64_t OffCircleArcs = 0;  // every arc whose end lies off its circle
   bool LegacyXzNoted = false;
 };
 
-// "line N: arc ends D mm off its circle", for the first 20 such arcs of a run. When
-// `otherCentreMode` names the centre mode that would put the end on its circle
-// ("incremental" or "absolute"), the first line that can say so does.
-void NoteArcOffCircle(ArcNotes& notes, std::int64_t sourceLine, double distance, std::string_view otherCentreMode);
+// "line N: arc ends D mm off its circle", for the first 20 such arcs of a run. (An arc that
+// the other centre mode would put on its circle ends the run instead.)
+void NoteArcOffCircle(ArcNotes& notes, std::int64_t sourceLine, double distance);
 
 // The first XZ arc of a run in the legacy reading.
 void NoteLegacyXzArc(ArcNotes& notes, std::int64_t sourceLine);

@@ -16,13 +16,31 @@ struct ErrorPlace {
   std::string SourceText;
 };
 
+// Why a run ended, where the converter can tell; the words for the user come from
+// CauseText (conversion/error_causes.h).
+enum class ErrorCause : std::uint8_t {
+  None,
+  ArcWithoutCentre,       // an arc with none of I, J, K or R
+  CommentBetweenArcWords, // legacy reading: a comment cut the arc's words short
+  ValueNotANumber,        // a word's value text is not a number (CauseWord, CauseText)
+  RadiusFormInLegacy,     // an R arc in the legacy reading
+  RadiusArcStartUnset,    // an R arc before any move set the start
+  TooManySegments,        // the limits made the arc need more segments than allowed
+  FitsIncrementalCentres, // an arc off its circle that fits it with incremental centres
+  FitsAbsoluteCentres,    // the same with absolute centres
+};
+
 // An error that ends a run. A run that ends while converting a line gives the error its
 // Place (set by ConvertLines) and the notes for the user gathered until then in
 // Diagnostics; errors of loading and saving have neither.
 struct ConversionError : std::runtime_error {
-  explicit ConversionError(const std::string& text) : std::runtime_error(text) {}
+  explicit ConversionError(const std::string& text, ErrorCause cause = ErrorCause::None)
+      : std::runtime_error(text), Cause(cause) {}
   std::optional<ErrorPlace> Place;
   std::vector<std::string> Diagnostics;
+  ErrorCause Cause = ErrorCause::None;
+  std::string CauseWord;      // ValueNotANumber: the word as written, such as "J-1.-11"
+  std::string SystemReason;   // strerror of a failed file operation, empty otherwise
 };
 
 }  // namespace chordwright

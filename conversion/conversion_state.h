@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/arc_notes.h"
+#include "conversion/error_causes.h"
 #include "conversion/run_settings.h"
 
 namespace chordwright {
@@ -33,7 +34,7 @@ struct ConversionState {
 
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int32_t ToolNumber = 0;   // T
-  bool UnknownCodeSeen = false;  // zero-size arcs, unknown G and M codes
+  bool UnknownCodeSeen = false;  // zero-size arcs, unknown G and M codes, unknown letters
   bool FirstMove = true;         // cleared by the first straight move or arc
 
   // The motion code that a line of bare axis words continues (G0, G1, G2 or G3 as read).
@@ -42,6 +43,8 @@ struct ConversionState {
   double MotionMode = 0.0;
 
   ArcNotes Notes;  // for the user, never output
+  std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments, in the order first met; for the user
+  std::int64_t ArcWordsCutByComment = 0;     // the last line where a comment ended an arc's words
 
   // Told of every straight move and arc when set (the preview); never changes the output.
   MoveObserver* Moves = nullptr;

@@ -63,8 +63,26 @@ Handler GHandler(std::int32_t code) {
   return kGTable[static_cast<std::size_t>(code)];
 }
 
+namespace {
+
+// Counts the use for the summary: G and M codes by their number, other letters alone.
+void CountUnknownCode(ConversionState& state, char letter, double value, std::int64_t sourceLine) {
+  std::string code(1, letter);
+  if (letter == 'G' || letter == 'M') AppendNumberText(code, value);
+  for (UnknownCodeUse& use : state.UnknownCodes) {
+    if (use.Code != code) continue;
+    use.LastLine = sourceLine;
+    ++use.Count;
+    return;
+  }
+  state.UnknownCodes.push_back({std::move(code), sourceLine, sourceLine, 1});
+}
+
+}  // namespace
+
 void KeepAsComment(Line& line, ConversionState& state, char letter, double value, std::string_view note) {
   state.UnknownCodeSeen = true;
+  CountUnknownCode(state, letter, value, line.SourceLine);
   line.OutLine += "\n(";
   line.OutLine += letter;
   AppendNumberText(line.OutLine, value);
@@ -101,7 +119,8 @@ void DispatchWord(Line& line, ConversionState& state) {
       TWord(line, state);
       return;
     default:
-      return;  // any other letter: the word is dropped without a trace
+      if (line.WordLetter >= 'A' && line.WordLetter <= 'Z') UnknownLetter(line, state);
+      return;  // a word that starts with any other character is dropped without a trace
   }
 }
 

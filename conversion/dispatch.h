@@ -40,6 +40,10 @@ inline bool TakeFirstMotionWord(Line& line, std::string_view accepted, bool inch
 void G0_G1(Line& line, ConversionState& state);
 // motion/arcs.cpp
 void G2_G3(Line& line, ConversionState& state);
+// How many segments a deviation limit (mm) asks of an arc of this sweep (radians) and radius
+// (mm), before the segment bound: none when the limit is off (0) or the radius is 0, one
+// when the limit is at least the arc's diameter.
+double DeviationCeiling(double sweepAngle, double radius, double maxDeviation);
 
 // codes/plane_units_compensation.cpp
 void G4(Line& line, ConversionState& state);
@@ -76,5 +80,8 @@ void FWord(Line& line, ConversionState& state);
 void MWord(Line& line, ConversionState& state);
 void PWord(Line& line, ConversionState& state);
 void TWord(Line& line, ConversionState& state);
+// Any other letter: E, H, L, Q, U, V, W; X, Y, Z, A, B, C while no motion code is in force;
+// I, J, K outside an arc mode.
+void UnknownLetter(Line& line, ConversionState& state);
 
 }  // namespace chordwright

@@ -1,6 +1,8 @@
 #include "conversion/driver.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "conversion/checked_math.h"
@@ -8,6 +10,7 @@
 #include "conversion/file_io.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
+#include "conversion/word_reader.h"
 
 namespace chordwright {
 
@@ -30,6 +33,7 @@ std::optional<std::string> FailedCheck(const ConversionRequest& request) {
     return "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.";
   if (s.MaxAngleText.empty())
     return "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted.";
+  if (std::optional<std::string> problem = LimitTextProblem(s)) return problem;
   if (!FileExists(request.InputPath)) return "The input file does not exist.\n\nPlease check";
   if (FileExists(request.OutputPath))
     return "An existing converted file will get overwritten.\n\nPlease delete file or change converted file name";
@@ -60,26 +64,81 @@ std::string HeaderLines(const RunSettings& run, std::string_view attribution) {
   AppendFixedText(angle, MaxAngleDegrees(run), 4);
   angle += "degrees)";
   AppendLine(header, angle);
+  if (run.MaxDeviation > 0.0) {
+    std::string deviation = "(Max deviation from the arc = ";
+    AppendFixedText(deviation, run.MaxDeviation, 4);
+    deviation += "mm)";
+    AppendLine(header, deviation);
+  }
   AppendLine(header, "(Note: All dimensions are converted to mm)");
   return header;
 }
 
-// Progress goes to the front end, which shows it (FrontEnd::ShowProgress).
+// Progress goes to the front end, which shows it (FrontEnd::ShowProgress) and may then ask
+// to stop. The error is thrown between two lines, so no line is left half converted, and
+// it ends the run as any other error would: the scratch file is removed, nothing is saved.
 struct FrontEndProgress : ProgressSink {
   explicit FrontEndProgress(FrontEnd& frontEnd) : frontEnd(frontEnd) {}
-  void Progress(std::int64_t j, std::int64_t m) override { frontEnd.ShowProgress(j, m); }
+  void Progress(std::int64_t j, std::int64_t m) override {
+    frontEnd.ShowProgress(j, m);
+    if (frontEnd.StopRequested()) throw ConversionError("Conversion stopped");
+  }
   FrontEnd& frontEnd;
 };
 
-// The notes gathered until a line failed, and last the hint for arcs in the radius form.
-std::vector<std::string> NotesOfFailedRun(const ConversionState& state, std::string_view errorText,
-                                          std::string_view sourceLine) {
-  std::vector<std::string> notes = NoteLines(state.Notes);
-  if (state.Run.Reading == ReadingMode::Legacy) {
-    std::string hint = RadiusFormNote(errorText, sourceLine);
-    if (!hint.empty()) notes.push_back(std::move(hint));
+// `word` as the source line writes it (the word reader reads upper case): the first
+// stretch of the line that matches it but for case, else the word as it is.
+std::string AsWritten(std::string_view source, const std::string& word) {
+  for (std::size_t at = 0; at + word.size() <= source.size(); ++at) {
+    std::size_t i = 0;
+    while (i < word.size() && UpperAscii(source[at + i]) == word[i]) ++i;
+    if (i == word.size()) return std::string(source.substr(at, word.size()));
   }
-  return notes;
+  return word;
+}
+
+// A word of the line whose value text is not a number (it was read through the filtering
+// of non-number characters, or as 0): the first, as written ("F#<_hal[...]>"), or empty.
+// Read again only once a line has failed, so the word loop pays nothing for it.
+std::string WordWithoutNumber(std::string_view source, ReadingMode reading) {
+  Line line(reading);
+  BeginSourceLine(line, source);
+  while (!line.RestIsEmpty()) {
+    if (!NextWord(line) || line.WordText.empty()) continue;
+    const std::string_view text = line.WordText;
+    bool plain = true;
+    for (char c : text)
+      if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')) plain = false;
+    if (plain && !std::isnan(NumberOrDefault(text, std::numeric_limits<double>::quiet_NaN()))) continue;
+    return AsWritten(source, line.WordLetter + std::string(text));
+  }
+  return {};
+}
+
+// What the converter can tell of why a line failed, when the handler that threw did not
+// say: a comment that cut an arc's words short, a value that is not a number, an arc in
+// the radius form in the legacy reading.
+void FindCause(ConversionError& e, const ConversionState& state, std::string_view source, std::int64_t lineNumber) {
+  if (state.Run.Reading == ReadingMode::Legacy && !RadiusFormNote(e.what(), source).empty()) {
+    e.Cause = ErrorCause::RadiusFormInLegacy;
+    return;
+  }
+  if (e.Cause != ErrorCause::None && e.Cause != ErrorCause::ArcWithoutCentre) return;
+  if (state.ArcWordsCutByComment == lineNumber && state.Run.Reading == ReadingMode::Legacy) {
+    e.Cause = ErrorCause::CommentBetweenArcWords;
+    return;
+  }
+  if (e.Cause != ErrorCause::None) return;
+  std::string word;
+  try {
+    word = WordWithoutNumber(source, state.Run.Reading);
+  } catch (const ConversionError&) {
+    return;  // the line fails in reading itself (a number too large): the error says it all
+  }
+  if (!word.empty()) {
+    e.Cause = ErrorCause::ValueNotANumber;
+    e.CauseWord = std::move(word);
+  }
 }
 
 // How much of the body is gathered before it goes to a sink.
@@ -106,6 +165,8 @@ struct RunEnd {
   RunOutcome Outcome = RunOutcome::Failed;
   std::string ErrorText;
   std::optional<ErrorPlace> Place;
+  std::optional<ConversionError> Error;  // a failed run's error, for its cause
+  std::vector<UnknownCodeUse> UnknownCodes;
   std::vector<std::string> Diagnostics;
 };
 
@@ -126,6 +187,7 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
     ConvertedProgram program =
         ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink, .Moves = moves});
     end.Diagnostics = std::move(program.Diagnostics);
+    end.UnknownCodes = std::move(program.UnknownCodes);
     ShowPhase(frontEnd, "Saving File");
     NewFile output(request.OutputPath);
     output.Write(program.Header);
@@ -145,7 +207,9 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
     frontEnd.RepaintWindow();
   } catch (const ConversionError& e) {
     end.ErrorText = e.what();
+    if (!e.SystemReason.empty()) end.ErrorText += ": " + e.SystemReason;
     end.Place = e.Place;
+    end.Error = e;
     end.Diagnostics.insert(end.Diagnostics.end(), e.Diagnostics.begin(), e.Diagnostics.end());
   } catch (const std::bad_alloc&) {
     end.ErrorText = kOutOfMemoryText;
@@ -230,7 +294,8 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
         if (NextWord(line)) DispatchWord(line, state);
     } catch (ConversionError& e) {
       e.Place = ErrorPlace{j + 1, std::string(source)};
-      e.Diagnostics = NotesOfFailedRun(state, e.what(), source);
+      e.Diagnostics = NoteLines(state.Notes);
+      FindCause(e, state, source, j + 1);
       throw;
     } catch (const std::bad_alloc&) {
       // No fault of the line, but the user is still told where the run stood.
@@ -251,6 +316,7 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
     program.Body.clear();
   }
   program.UnknownCodeSeen = state.UnknownCodeSeen;
+  program.UnknownCodes = std::move(state.UnknownCodes);
   program.Diagnostics = NoteLines(state.Notes);
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));
   return program;
@@ -273,7 +339,10 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, M
     throw;
   }
   SetControlsUnlocked(frontEnd);
-  if (end.Outcome == RunOutcome::Failed) frontEnd.ShowError(end.ErrorText, end.Place);
+  if (end.Outcome == RunOutcome::Failed) {
+    frontEnd.ShowError(end.ErrorText, end.Place, end.Error ? &*end.Error : nullptr);
+  }
+  if (!end.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(UnknownCodesText(end.UnknownCodes));
   for (const std::string& note : end.Diagnostics) frontEnd.ShowDiagnostic(note);
   return end.Outcome;
 }

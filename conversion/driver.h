@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/conversion_error.h"
+#include "conversion/error_causes.h"
 #include "conversion/run_settings.h"
 
 namespace chordwright {
@@ -23,7 +24,12 @@ struct FrontEnd {
   virtual void RepaintStatus() = 0;                      // repaint the status label only
   virtual void RepaintWindow() = 0;                      // repaint the whole window
   virtual void ShowWarning(std::string_view text) = 0;   // modal: caption "Warning", stop icon
-  virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) = 0;
+  // The error that ended a run: its text, the source line it arose on (when it arose on
+  // one) and the error itself when the engine raised one (null otherwise, such as running
+  // out of memory), whose Cause and CauseWord tell what the converter knows of its cause,
+  // for the front end's cause and remedy texts (conversion/error_causes.h).
+  virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
+                         const ConversionError* error) = 0;
   virtual void SetControlsEnabled(bool enabled) = 0;     // the input controls, in order
   virtual void OpenFile(const std::string& path) = 0;    // open with the associated program
   // Progress at every 1000th line j (from 0) of m: the status text ProgressText(j, m), then
@@ -34,6 +40,13 @@ struct FrontEnd {
   // One line of notes on the program (ConvertedProgram::Diagnostics), after the outcome of
   // the run is shown, also when it failed. A front end may leave them out.
   virtual void ShowDiagnostic(std::string_view /*line*/) {}
+  // Asked right after each progress report (every 1000th line): true ends the run with
+  // the error "Conversion stopped", which, like any error, saves nothing. A window uses it
+  // to let the user stop a long run.
+  virtual bool StopRequested() { return false; }
+  // After the outcome of a run that kept unknown codes as comments, before the notes: the
+  // summary line UnknownCodesText. A front end may leave it out.
+  virtual void ShowUnknownCodes(std::string_view /*summary*/) {}
 };
 
 // "Line j of m"
@@ -43,6 +56,7 @@ struct ConversionRequest {
   std::string InputPath;   // Edit1
   std::string OutputPath;  // Edit2
   ConversionSettings Settings;
+  bool ReplaceOutput = false;  // OUTPUT may exist: replaced only when the run succeeds
 };
 
 enum class RunOutcome { Aborted, Finished, UnknownCodes, Failed };
@@ -65,9 +79,10 @@ struct ProgressSink {
 };
 
 struct ConvertedProgram {
-  std::string Header;  // the five header lines and the running-time line, each with CR LF
+  std::string Header;  // the five header lines (six with a deviation limit) and the running-time line, each with CR LF
   std::string Body;    // one entry per source line, each ended with CR LF
   bool UnknownCodeSeen = false;
+  std::vector<UnknownCodeUse> UnknownCodes;  // which were kept as comments, and where
   std::vector<std::string> Diagnostics;  // notes on the program for the user (never output)
 };
 

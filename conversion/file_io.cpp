@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "conversion/checked_math.h"
 
@@ -14,7 +15,11 @@ namespace chordwright {
 
 namespace {
 
-[[noreturn]] void CannotOpen(const std::string& path) { throw ConversionError("Cannot open file " + path); }
+[[noreturn]] void CannotOpen(const std::string& path) {
+  ConversionError e("Cannot open file " + path);
+  e.SystemReason = std::strerror(errno);
+  throw e;
+}
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -63,6 +68,22 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The process's umask, read without setting it where the system tells it: setting it, even
+// back at once, would give a file that another thread creates meanwhile no mask at all.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char text[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(text, sizeof text, status)) found = std::sscanf(text, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -109,6 +130,7 @@ NewFile::NewFile(std::string path) : path_(std::move(path)) {
   fd_ = ::mkstemp(temp_.data());
   if (fd_ < 0) {
     failed_ = true;
+    error_ = errno;
     temp_.clear();
   }
 }
@@ -121,12 +143,14 @@ NewFile::~NewFile() {
 void NewFile::Write(std::string_view data) {
   if (failed_) return;
   failed_ = !WriteAll(fd_, data);
+  if (failed_) error_ = errno;
   size_ += data.size();
 }
 
 void NewFile::CopyFrom(const NewFile& other) {
   if (failed_) return;
   failed_ = other.failed_ || !CopyAll(other.fd_, fd_, other.size_);
+  if (failed_) error_ = other.failed_ ? other.error_ : errno;
   size_ += other.size_;
 }
 
@@ -138,21 +162,28 @@ void NewFile::Commit() {
     // The file without a name (made with the permissions any new file gets).
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    placed = ::close(fd_) == 0 && placed;
+    if (!placed) error_ = errno;
+    if (::close(fd_) != 0 && placed) {
+      error_ = errno;
+      placed = false;
+    }
   } else if (!failed_) {
     // mkstemp makes the file private: give it the permissions any new file would get. A
     // folder that keeps no permissions (a FAT memory stick) may refuse; that is no fault.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd_, 0666 & ~mask);
-    if (::close(fd_) == 0) {
+    (void)::fchmod(fd_, 0666 & ~CurrentUmask());
+    if (::close(fd_) != 0) error_ = errno;
+    if (error_ == 0) {
       // The rename serves file systems without hard links; the destructor removes the
       // temporary name after a link.
       placed = ::link(temp_.c_str(), path_.c_str()) == 0;
-      if (!placed && errno != EEXIST &&
-          ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
-        temp_.clear();
-        placed = true;
+      if (!placed) error_ = errno;
+      if (!placed && error_ != EEXIST) {
+        if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+          temp_.clear();
+          placed = true;
+        } else {
+          error_ = errno;
+        }
       }
     }
   } else {
@@ -161,7 +192,9 @@ void NewFile::Commit() {
   fd_ = -1;
   if (placed) return;
   failed_ = true;
-  throw ConversionError("Cannot create file " + path_);
+  ConversionError e("Cannot create file " + path_);
+  if (error_ != 0) e.SystemReason = std::strerror(error_);
+  throw e;
 }
 
 }  // namespace chordwright

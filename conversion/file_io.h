@@ -48,6 +48,7 @@ class NewFile {
   std::string temp_;
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;  // errno of the first failure, for the user
   unsigned long long size_ = 0;
 };
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "conversion/checked_math.h"
+
 namespace chordwright {
 namespace {
 
@@ -156,20 +158,19 @@ constexpr bool IsKept(char c) {
 }
 
 // The text reduced to the characters of "1234567890.eE+-", read by the same form.
-bool ReadFiltered(std::string_view text, double& value) {
+Reading ReadFiltered(std::string_view text, double& value) {
   constexpr std::size_t kSmall = 256;
   if (text.size() <= kSmall) {
     char buffer[kSmall];
     std::size_t n = 0;
     for (char c : text)
       if (IsKept(c)) buffer[n++] = c;
-    return n != 0 && ReadNumber(buffer, buffer + n, value) == Reading::kValue;
+    return n != 0 ? ReadNumber(buffer, buffer + n, value) : Reading::kNotANumber;
   }
   std::string kept;
   for (char c : text)
     if (IsKept(c)) kept.push_back(c);
-  return !kept.empty() &&
-         ReadNumber(kept.data(), kept.data() + kept.size(), value) == Reading::kValue;
+  return !kept.empty() ? ReadNumber(kept.data(), kept.data() + kept.size(), value) : Reading::kNotANumber;
 }
 
 // ---------------------------------------------------------------------------------
@@ -504,7 +505,17 @@ double NumberOrDefault(std::string_view text, double fallback) {
     case Reading::kNotANumber:
       break;
   }
-  return ReadFiltered(text, value) ? value : fallback;
+  return ReadFiltered(text, value) == Reading::kValue ? value : fallback;
+}
+
+double NumberOrDefaultChecked(std::string_view text, double fallback) {
+  if (text.empty()) return fallback;
+  double value;
+  if (ReadPlainDecimal(text, value)) return value;
+  Reading reading = ReadNumber(text.data(), text.data() + text.size(), value);
+  if (reading == Reading::kNotANumber) reading = ReadFiltered(text, value);
+  if (reading == Reading::kTooLarge) ThrowOverflow();
+  return reading == Reading::kValue ? value : fallback;
 }
 
 void AppendNumberText(std::string& out, double x) {

@@ -42,6 +42,9 @@
 namespace chordwright {
 
 double NumberOrDefault(std::string_view text, double fallback);
+// The same for the words of a program: a text that reads, whole or filtered, as a number
+// too large for a double ends the run with "Floating point overflow" (ConversionError).
+double NumberOrDefaultChecked(std::string_view text, double fallback);
 
 // Appending forms: the hot path writes straight into the output buffer.
 void AppendNumberText(std::string& out, double x);

@@ -1,5 +1,7 @@
 #include "conversion/run_settings.h"
 
+#include <cmath>
+
 #include "conversion/checked_math.h"
 #include "conversion/number_text.h"
 
@@ -29,13 +31,52 @@ std::string InForm(std::string_view name, NameForm form) {
   return text;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of a limit text, which must be a positive number.
+double LimitValue(std::string_view text, const char* refusal) {
+  if (!IsPositiveNumberText(text)) throw ConversionError(refusal);
+  return NumberOrDefault(text, 0.0);
+}
+
 }  // namespace
+
+bool IsPositiveNumberText(std::string_view text) {
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  if (i != text.size()) return false;
+  // The reading of the form above gives the fallback only for a value beyond a double.
+  const double value = NumberOrDefault(text, 0.0);
+  return std::isfinite(value) && value > 0.0;
+}
+
+std::optional<std::string> LimitTextProblem(const ConversionSettings& settings) {
+  if (settings.MaxSegmentLengthText.empty() || settings.MaxAngleText.empty()) return std::nullopt;
+  if (!IsPositiveNumberText(settings.MaxSegmentLengthText)) return kMaxSegmentLengthRefusal;
+  if (!IsPositiveNumberText(settings.MaxAngleText)) return kMaxAngleRefusal;
+  if (!settings.MaxDeviationText.empty() && !IsPositiveNumberText(settings.MaxDeviationText))
+    return kMaxDeviationRefusal;
+  return std::nullopt;
+}
 
 RunSettings RunSettingsFrom(const ConversionSettings& settings) {
   RunSettings run;
   run.Reading = settings.Reading;
-  run.MaxSegmentLength = NumberOrDefault(settings.MaxSegmentLengthText, kFallbackMaxSegmentLength);
-  run.MaxSegmentAngle = Mul(Mul(NumberOrDefault(settings.MaxAngleText, kFallbackMaxAngle), kPi), 1.0 / 180.0);
+  run.MaxSegmentLength = LimitValue(settings.MaxSegmentLengthText, kMaxSegmentLengthRefusal);
+  run.MaxSegmentAngle = Mul(Mul(LimitValue(settings.MaxAngleText, kMaxAngleRefusal), kPi), 1.0 / 180.0);
+  if (!settings.MaxDeviationText.empty())
+    run.MaxDeviation = LimitValue(settings.MaxDeviationText, kMaxDeviationRefusal);
   run.SegmentBound = settings.SegmentBound;
   run.IncrementalArcCentresAtStart = settings.ArcCentres == ArcCentreStart::FromReading
                                          ? settings.Reading == ReadingMode::Standard

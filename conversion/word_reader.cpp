@@ -96,6 +96,7 @@ void StartReading(Line& line) {
   line.UpperCased = false;
   line.OutLine.clear();
   line.WordText = {};
+  line.StraightMoveGWritten = false;
 }
 
 }  // namespace
@@ -165,7 +166,11 @@ bool NextWord(Line& line) {
   line.WordLetter = b[line.Pos];
   ++line.Pos;
   line.WordText = TakeValueText(line);
-  line.WordValue = NumberOrDefault(line.WordText, 0.0);
+  // A number too large for a double ends the run in a word of the program; a word that
+  // starts with anything but a letter is dropped anyway, and its value never looked at.
+  const char letter = line.WordLetter;
+  line.WordValue =
+      letter >= 'A' && letter <= 'Z' ? NumberOrDefaultChecked(line.WordText, 0.0) : NumberOrDefault(line.WordText, 0.0);
   return true;
 }
 
@@ -180,7 +185,7 @@ bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bo
   line.Pos = c + 1;
   line.FollowingLetter = letter;
   line.WordText = TakeValueText(line);
-  line.FollowingValue = NumberOrDefault(line.WordText, 0.0);
+  line.FollowingValue = NumberOrDefaultChecked(line.WordText, 0.0);
   line.UnitFactor = inchUnits ? 25.4 : 1.0;
   return true;
 }

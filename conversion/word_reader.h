@@ -38,6 +38,8 @@ struct Line {
 
   std::int64_t SourceLine = 0;  // 1-based number of the source line
 
+  bool StraightMoveGWritten = false;  // G0/G1 wrote its G word on this line
+
   const ReadingMode Reading;  // given once, when the Line is made
 
   std::string_view RestOfLine() const { return std::string_view(Buffer).substr(Pos); }
@@ -56,7 +58,9 @@ void BeginLine(Line& line, std::string_view normalised);
 void BeginSourceLine(Line& line, std::string_view source);
 
 // Takes the next word (WordLetter, WordValue) off the rest of the line and returns true,
-// or copies a comment at the front of the line to OutLine and returns false.
+// or copies a comment at the front of the line to OutLine and returns false. A word whose
+// letter is A-Z and whose value reads as a number too large for a double ends the run
+// with "Floating point overflow"; so does such a word taken by TakeFollowingWord.
 bool NextWord(Line& line);
 
 // Takes the next word when it starts with one of `accepted` (or with "G53" when

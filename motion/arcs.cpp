@@ -1,6 +1,7 @@
 // G2 and G3: arcs turned into straight G1 segments. One handler in steps: the arc's words;
 // its centre, radius, angles and sweep; the number of segments within both limits; the
 // segments, one G1 line each. What the reading decides is one record, chosen once per arc.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -40,6 +41,7 @@ struct Arc {
   bool G53Given = false;
   std::array<double, 3> Start{}, End{}, Centre{};    // X, Y, Z in mm, absolute
   std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K (notes only)
+  bool CentreWordGiven = false;                      // an I, J or K word
   bool RadiusGiven = false;                          // an R word (standard reading)
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
@@ -187,8 +189,9 @@ void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& re
         const int i = letter - 'I';
         const double offset = Mul(value, factor);
         arc.Centre[i] = state.IncrementalArcCentre ? Add(offset, arc.Centre[i]) : offset;
-        // Plain arithmetic: what the other mode would make of it is only for the notes.
+        // Plain arithmetic: what the other mode would make of it is only looked at.
         arc.OtherCentre[i] = state.IncrementalArcCentre ? offset : offset + arc.OtherCentre[i];
+        arc.CentreWordGiven = true;
         break;
       }
       case 'R':
@@ -241,21 +244,25 @@ double SegmentCeiling(double amount, double limit) { return std::ceil(Div(std::f
 // anything is written.
 std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& line) {
   if (ceiling > static_cast<double>(run.SegmentBound)) {
-    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) + " needs more than " +
-                          std::to_string(run.SegmentBound) + " segments");
+    ConversionError e("Arc on line " + std::to_string(line.SourceLine) + " needs more than " +
+                      std::to_string(run.SegmentBound) + " segments");
+    e.Cause = ErrorCause::TooManySegments;
+    throw e;
   }
   return TruncToInt32(ceiling);
 }
 
-// The arc's number of segments: the larger of the two limits' counts. Both divisions come
-// first (length, then angle), so that an arithmetic fault of either ends the run before
-// the bound is looked at.
+// The arc's number of segments: the largest of the limits' counts. Every division comes
+// first (length, angle, then deviation), so that an arithmetic fault of any ends the run
+// before the bound is looked at.
 std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& line) {
   const double lengthCeiling = SegmentCeiling(arc.ArcLength, run.MaxSegmentLength);
   const double angleCeiling = SegmentCeiling(arc.SweepAngle, run.MaxSegmentAngle);
+  const double deviationCeiling = DeviationCeiling(arc.SweepAngle, arc.Radius, run.MaxDeviation);
   const std::int32_t lengthSegments = SegmentsFor(lengthCeiling, run, line);
   const std::int32_t angleSegments = SegmentsFor(angleCeiling, run, line);
-  return angleSegments > lengthSegments ? angleSegments : lengthSegments;
+  const std::int32_t deviationSegments = SegmentsFor(deviationCeiling, run, line);
+  return std::max({lengthSegments, angleSegments, deviationSegments});
 }
 
 // What every segment line of an arc shares: the steps, and the axes each line writes (the
@@ -396,18 +403,58 @@ double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, co
   return std::fabs(reach - radius);
 }
 
-// Tells the user about an end off its circle, and which centre mode would fit it when
-// the other one would.
-void NoteEndOffCircle(ArcNotes& notes, const Line& line, const ConversionState& state, const Arc& arc,
+[[noreturn]] void ThrowMisreadArc(const Line& line, double distance, bool fitsIncrementalCentres) {
+  throw ConversionError(
+      "Arc on line " + std::to_string(line.SourceLine) + " ends " + FixedText(distance, 4) +
+          " mm off its circle, but fits it with " + (fitsIncrementalCentres ? "incremental" : "absolute") +
+          " arc centres",
+      fitsIncrementalCentres ? ErrorCause::FitsIncrementalCentres : ErrorCause::FitsAbsoluteCentres);
+}
+
+// An end off its circle is noted for the user. When the centre words (I, J, K) read in the
+// other centre mode put the end on its circle, the arc was read the wrong way and would be
+// cut about the wrong centre: the run ends.
+void CheckEndOnCircle(ArcNotes& notes, const Line& line, const ConversionState& state, const Arc& arc,
                       const PlaneAxes& p) {
   const double distance = DistanceOffCircle(arc, arc.Centre, p);
   if (!(distance > kOffCircleAllowance) || !std::isfinite(distance)) return;
-  const bool otherFits = !arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance;
-  const char* otherMode = state.IncrementalArcCentre ? "absolute" : "incremental";
-  NoteArcOffCircle(notes, line.SourceLine, distance, otherFits ? otherMode : "");
+  if (!arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance)
+    ThrowMisreadArc(line, distance, !state.IncrementalArcCentre);
+  NoteArcOffCircle(notes, line.SourceLine, distance);
+}
+
+// A comment ends the arc's words with more of them after it ("G2 X1 Y0 (c) I1"): in the
+// legacy reading the words after the comment are not the arc's.
+bool CommentCutsArcWords(std::string_view rest, std::string_view letters) {
+  std::size_t i = 0;
+  while (i < rest.size() && IsBlank(rest[i])) ++i;
+  if (i >= rest.size() || rest[i] != '(') return false;
+  while (i < rest.size() && rest[i] != ')') ++i;
+  for (++i; i < rest.size(); ++i) {
+    const char c = UpperAscii(rest[i]);
+    if (IsBlank(c)) continue;
+    return letters.find(c) != std::string_view::npos;
+  }
+  return false;
+}
+
+// Why an arc could not be made, where its words tell: no centre, or a radius form whose
+// start no move has set.
+ErrorCause ArcCause(const Arc& arc, bool startUnset) {
+  if (arc.RadiusGiven) return startUnset ? ErrorCause::RadiusArcStartUnset : ErrorCause::None;
+  return arc.CentreWordGiven ? ErrorCause::None : ErrorCause::ArcWithoutCentre;
 }
 
 }  // namespace
+
+// A chord of angle t on radius r lies at most r(1 - cos(t/2)) from its arc, so equal steps of
+// at most 2 acos(1 - q), q = the limit over r, keep every segment within the limit.
+double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
+  if (maxDeviation == 0.0 || radius == 0.0) return 0.0;
+  const double q = Div(maxDeviation, radius);
+  if (q >= 2.0) return 1.0;  // no chord of the circle strays further than its diameter
+  return std::ceil(Div(std::fabs(sweepAngle), Mul(2.0, std::acos(Sub(1.0, q)))));
+}
 
 // G2 (clockwise) and G3 (counter-clockwise); every value other than exactly 3 that
 // truncates to 2 or 3 turns clockwise (XZ arcs seen from +Y the other way).
@@ -420,14 +467,22 @@ void G2_G3(Line& line, ConversionState& state) {
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
 
   Arc arc = StartArc(code, state, reading);
+  // 999 stands for a position no move has set.
+  const bool startUnset = arc.Start[p.First] == 999.0 || arc.Start[p.Second] == 999.0;
   TakeArcWords(line, state, reading, arc);
-  FindGeometry(arc, p, state.Plane, reading, line);
-  NoteEndOffCircle(state.Notes, line, state, arc, p);
+  if (state.Run.Reading == ReadingMode::Legacy && CommentCutsArcWords(line.RestOfLine(), reading.Letters))
+    state.ArcWordsCutByComment = line.SourceLine;
+  bool geometryFound = false;
   std::int32_t n = 0;
   try {
+    FindGeometry(arc, p, state.Plane, reading, line);
+    geometryFound = true;
+    CheckEndOnCircle(state.Notes, line, state, arc, p);
     n = SegmentCount(arc, state.Run, line);
-  } catch (const ConversionError&) {
-    if (state.Moves) ReportArc(line, state, arc, p, nullptr, 0);  // drawn as the failing move
+  } catch (ConversionError& e) {
+    if (e.Cause == ErrorCause::None) e.Cause = ArcCause(arc, startUnset);
+    // An arc with its centre found is drawn as the failing move (a misread one about its wrong centre).
+    if (state.Moves && geometryFound) ReportArc(line, state, arc, p, nullptr, 0);
     throw;
   }
   if (n > 0)

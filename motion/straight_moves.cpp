@@ -82,7 +82,11 @@ void G0_G1(Line& line, ConversionState& state) {
   const bool startKnown = !state.FirstMove;  // for the observer, before the timing clears it
   AddStraightMoveTime(state, linear, rotary, moveFeed);
 
-  AppendNumberWord(line, 'G', code);
+  // One motion G word a block, as controllers require: when the motion code in force
+  // reruns this handler on a line where it wrote its G word ("G1 G90 X10"), the words of
+  // the rerun follow without it.
+  if (!(ContinuesMotionCode(line) && line.StraightMoveGWritten)) AppendNumberWord(line, 'G', code);
+  line.StraightMoveGWritten = true;
   if (feedGiven) AppendNumberWord(line, 'F', moveFeed);
   if (g53Given) AppendWord(line, "G53");
   // An axis whose target equals its position is not written, even when the line named it.

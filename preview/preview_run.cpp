@@ -9,6 +9,7 @@
 #include <new>
 
 #include "conversion/checked_math.h"
+#include "conversion/error_causes.h"
 #include "conversion/file_io.h"
 #include "conversion/number_text.h"
 #include "preview/qt_canvas.h"
@@ -75,10 +76,11 @@ struct RecordingFrontEnd : FrontEnd {
   void RepaintStatus() override { Inner.RepaintStatus(); }
   void RepaintWindow() override { Inner.RepaintWindow(); }
   void ShowWarning(std::string_view text) override { Inner.ShowWarning(text); }
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override {
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
+                 const ConversionError* error) override {
     Run.ErrorText = text;
     Run.Place = place;
-    Inner.ShowError(text, place);
+    Inner.ShowError(text, place, error);
   }
   void SetControlsEnabled(bool enabled) override { Inner.SetControlsEnabled(enabled); }
   void OpenFile(const std::string& file) override { Inner.OpenFile(file); }
@@ -90,6 +92,8 @@ struct RecordingFrontEnd : FrontEnd {
     Run.Diagnostics.emplace_back(line);
     Inner.ShowDiagnostic(line);
   }
+  bool StopRequested() override { return Inner.StopRequested(); }
+  void ShowUnknownCodes(std::string_view summary) override { Inner.ShowUnknownCodes(summary); }
   FrontEnd& Inner;
   RecordedRun Run;
   std::int64_t Lines = 0;  // the program's lines, as the progress counts them
@@ -140,12 +144,14 @@ RecordedRun RecordLines(const std::vector<std::string_view>& sourceLines, const 
     const ConvertedProgram program =
         ConvertLines(sourceLines, settings, {.Progress = progress, .Body = &body, .Moves = &recorder});
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
+    run.UnknownCodes = program.UnknownCodes;
     run.Diagnostics = program.Diagnostics;
     path.Totals.RunningTimeText = RunningTimeOfLine(LastHeaderLine(program.Header));
   } catch (const ConversionError& e) {
     run.Outcome = RunOutcome::Failed;
     run.ErrorText = e.what();
     run.Place = e.Place;
+    run.Error = e;
     run.Diagnostics = e.Diagnostics;
   } catch (const std::bad_alloc&) {
     run.Outcome = RunOutcome::Failed;
@@ -164,6 +170,8 @@ RecordedRun RecordProgram(const std::string& inputPath, const ConversionSettings
     FillLimits(path.Totals, settings);
     RecordedRun run;
     run.ErrorText = e.what();
+    if (!e.SystemReason.empty()) run.ErrorText += ": " + e.SystemReason;
+    run.Error = e;
     return run;
   } catch (const std::bad_alloc&) {
     RecordedRun run;
@@ -179,9 +187,10 @@ RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, 
     FrontEndProgress progress(frontEnd);
     const RecordedRun run = RecordProgram(request.InputPath, request.Settings, path, &progress);
     if (run.Outcome == RunOutcome::Failed)
-      frontEnd.ShowError(run.ErrorText, run.Place);
+      frontEnd.ShowError(run.ErrorText, run.Place, run.Error ? &*run.Error : nullptr);
     else
       frontEnd.SetStatus("Finished");
+    if (!run.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(UnknownCodesText(run.UnknownCodes));
     for (const std::string& note : run.Diagnostics) frontEnd.ShowDiagnostic(note);
     return run.Outcome;
   }

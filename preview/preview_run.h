@@ -31,7 +31,9 @@ struct RecordedRun {
   RunOutcome Outcome = RunOutcome::Failed;
   std::string ErrorText;  // when Failed
   std::optional<ErrorPlace> Place;
-  std::vector<std::string> Diagnostics;  // the notes on the program, as the driver gives them
+  std::optional<ConversionError> Error;    // when Failed by the engine: its cause
+  std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments
+  std::vector<std::string> Diagnostics;    // the notes on the program, as the driver gives them
 };
 
 // Converts loaded source lines into `path` without writing anything, as RecordProgram does.

@@ -55,22 +55,51 @@ TEST(ArcNotes, EndsOffTheirCircles) {
   for (const Case& c : cases) EXPECT_EQ(Notes(c.program, c.reading), c.notes) << c.program;
 }
 
-TEST(ArcNotes, HintTheOtherCentreModeOnce) {
-  // Absolute centres put the centre at (-10, 0), 5.8579 mm from the end's circle; the
-  // centre relative to the start, (0, 0), fits the end.
-  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I-10 J0\nG0 X10 Y0\nG3 X0 Y10 I-10 J0"),
-            (Lines{"line 2: arc ends 5.8579 mm off its circle; are its centres incremental? try --arc-centres incremental",
-                   "line 4: arc ends 5.8579 mm off its circle"}));
-  // The other way round: centres read from the start point miss, absolute ones (5, 5) fit.
-  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I5 J5", kStandard),
-            (Lines{"line 2: arc ends 8.7403 mm off its circle; are its centres absolute? try --arc-centres absolute"}));
-  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::Incremental),
-            (Lines{"line 2: arc ends 8.7403 mm off its circle; are its centres absolute? try --arc-centres absolute"}));
-  // When neither mode fits, no hint; a later arc that the other mode fits gets it.
-  // (The legacy reading ends the first arc at (0, 10), on its circle.)
-  EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y5 I0 J0\nG3 X-10 Y20 I-10 J0"),
-            (Lines{"line 2: arc ends 5.0000 mm off its circle",
-                   "line 3: arc ends 5.8579 mm off its circle; are its centres incremental? try --arc-centres incremental"}));
+TEST(ArcNotes, ArcsThatFitTheOtherCentreModeEndTheRun) {
+  constexpr auto kIncremental = ErrorCause::FitsIncrementalCentres;
+  constexpr auto kAbsolute = ErrorCause::FitsAbsoluteCentres;
+  const char* misreadAsAbsolute = "Arc on line 2 ends 5.8579 mm off its circle, but fits it with incremental arc centres";
+  const char* misreadAsIncremental = "Arc on line 2 ends 8.7403 mm off its circle, but fits it with absolute arc centres";
+  struct Case {
+    std::string program;
+    ReadingMode reading;
+    ArcCentreStart centres;
+    std::string error;  // empty: the run goes on
+    ErrorCause cause;
+    Lines notes;
+  };
+  const Case cases[] = {
+      // Absolute centres put the centre at (-10, 0), 5.8579 mm from the end's circle; the
+      // centre relative to the start, (0, 0), fits the end.
+      {"G0 X10 Y0\nG3 X0 Y10 I-10 J0", kLegacy, ArcCentreStart::FromReading, misreadAsAbsolute, kIncremental, {}},
+      {"G0 X10 Y0\nG3 X0 Y10 I-10 J0", kStandard, ArcCentreStart::Absolute, misreadAsAbsolute, kIncremental, {}},
+      {"G0 X10 Y0\nG91.1\nG90.1\nG3 X0 Y10 I-10 J0", kStandard, ArcCentreStart::FromReading,
+       "Arc on line 4 ends 5.8579 mm off its circle, but fits it with incremental arc centres", kIncremental, {}},
+      // The other way round: centres read from the start point miss, absolute ones (5, 5) fit.
+      {"G0 X10 Y0\nG3 X0 Y10 I5 J5", kStandard, ArcCentreStart::FromReading, misreadAsIncremental, kAbsolute, {}},
+      {"G0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::Incremental, misreadAsIncremental, kAbsolute, {}},
+      {"G91.1\nG0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::FromReading,
+       "Arc on line 3 ends 8.7403 mm off its circle, but fits it with absolute arc centres", kAbsolute, {}},
+      // Read the right way, they fit and say nothing.
+      {"G0 X10 Y0\nG3 X0 Y10 I-10 J0", kStandard, ArcCentreStart::FromReading, "", ErrorCause::None, {}},
+      {"G0 X10 Y0\nG3 X0 Y10 I5 J5", kLegacy, ArcCentreStart::FromReading, "", ErrorCause::None, {}},
+      // The other mode within 0.002 mm ends the run; 0.0021 mm off is a note, as when
+      // neither mode fits. (The legacy reading ends the first arc at (0, 10), on its circle.)
+      {"G0 X10 Y0\nG3 X0 Y10.0019 I-10 J0", kLegacy, ArcCentreStart::FromReading,
+       "Arc on line 2 ends 5.8565 mm off its circle, but fits it with incremental arc centres", kIncremental, {}},
+      {"G0 X10 Y0\nG3 X0 Y10.0021 I-10 J0", kLegacy, ArcCentreStart::FromReading, "", ErrorCause::None,
+       {"line 2: arc ends 5.8564 mm off its circle"}},
+      // Notes gathered before stay with the error.
+      {"G0 X10 Y0\nG3 X0 Y5 I0 J0\nG3 X-10 Y20 I-10 J0", kLegacy, ArcCentreStart::FromReading,
+       "Arc on line 3 ends 5.8579 mm off its circle, but fits it with incremental arc centres", kIncremental,
+       {"line 2: arc ends 5.0000 mm off its circle"}},
+  };
+  for (const Case& c : cases) {
+    const testing::Conversion r = testing::Convert(c.program, "100", "90", c.reading, c.centres);
+    EXPECT_EQ(r.Error, c.error) << c.program;
+    EXPECT_EQ(r.Cause, c.cause) << c.program;
+    EXPECT_EQ(r.Diagnostics, c.notes) << c.program;
+  }
 }
 
 TEST(ArcNotes, AtMostTwentyOffCircleLines) {
@@ -103,36 +132,38 @@ TEST(ArcNotes, LegacyXzArcsOnce) {
                    "(--reading standard)"}));
 }
 
-TEST(ArcNotes, RadiusFormHintComesLastAfterTheError) {
+// An R arc in the legacy reading: the cause of the error, not a note.
+TEST(ArcNotes, RadiusFormInTheLegacyReadingIsTheCause) {
   struct Case {
     const char* program;
     ReadingMode reading;
     const char* error;
+    bool radiusForm;  // the cause named
     Lines notes;
   };
-  const char* hint = "arcs in the radius form need --reading standard";
   const Case cases[] = {
-      {"G0 X0 Y0\nG2 X10 Y0 R5", kLegacy, "Invalid floating point operation", {hint}},
-      {"G0 X0 Y0\ng2x10y0r5", kLegacy, "Invalid floating point operation", {hint}},
-      {"G0 X0 Y0\nG2 X10 Y0\nR5", kLegacy, "Invalid floating point operation", {}},        // R on another line
-      {"G0 X0 Y0\nG2 X10 Y0 (R5)", kLegacy, "Invalid floating point operation", {}},       // R in a comment
-      {"G0 X0 Y0\nG2 X10 Y0 ; R5", kLegacy, "Invalid floating point operation", {}},
-      {"G0 X0 Y0\nG2 X0 Y0 R5", kStandard, "Invalid floating point operation", {}},        // not in the standard reading
-      {"G0 X0 Y0\nG1 X1 F0 R5", kLegacy, "Floating point division by zero", {}},           // another error
-      // Notes gathered before the error stay, the "more" line included; the hint is last.
-      {"G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y0 R5", kLegacy, "Invalid floating point operation",
-       {"line 2: arc ends 5.0000 mm off its circle", hint}},
+      {"G0 X0 Y0\nG2 X10 Y0 R5", kLegacy, "Invalid floating point operation", true, {}},
+      {"G0 X0 Y0\ng2x10y0r5", kLegacy, "Invalid floating point operation", true, {}},
+      {"G0 X0 Y0\nG2 X10 Y0\nR5", kLegacy, "Invalid floating point operation", false, {}},   // R on another line
+      {"G0 X0 Y0\nG2 X10 Y0 (R5)", kLegacy, "Invalid floating point operation", false, {}},  // R in a comment
+      {"G0 X0 Y0\nG2 X10 Y0 ; R5", kLegacy, "Invalid floating point operation", false, {}},
+      {"G0 X0 Y0\nG2 X0 Y0 R5", kStandard, "Invalid floating point operation", false, {}},   // the standard reading
+      {"G0 X0 Y0\nG1 X1 F0 R5", kLegacy, "Floating point division by zero", false, {}},      // another error
+      // Notes gathered before the error stay, the "more" line included.
+      {"G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y0 R5", kLegacy, "Invalid floating point operation", true,
+       {"line 2: arc ends 5.0000 mm off its circle"}},
   };
   for (const Case& c : cases) {
     const testing::Conversion r = testing::Convert(c.program, "100", "90", c.reading);
     EXPECT_EQ(r.Error, c.error) << c.program;
+    EXPECT_EQ(r.Cause == ErrorCause::RadiusFormInLegacy, c.radiusForm) << c.program;
     EXPECT_EQ(r.Diagnostics, c.notes) << c.program;
   }
   const testing::Conversion many = testing::Convert(
       "G0 X10 Y0\n" + Repeated("G3 X0 Y5 I0 J0\nG0 X10 Y0", 22) + "G2 X0 Y10 R10", "100", "90", kLegacy);
-  ASSERT_EQ(many.Diagnostics.size(), 22u);
+  ASSERT_EQ(many.Diagnostics.size(), 21u);
   EXPECT_EQ(many.Diagnostics[20], "... and 2 more arcs off their circles");
-  EXPECT_EQ(many.Diagnostics[21], hint);
+  EXPECT_EQ(many.Cause, ErrorCause::RadiusFormInLegacy);
 }
 
 TEST(ArcNotes, RWordsAreWordsOutsideComments) {
@@ -161,7 +192,7 @@ class NotesReachTheUser : public testing::ScratchFolder {
     Lines told;
     const auto unlock = std::find(rec.events.begin(), rec.events.end(), "unlock");
     for (auto e = unlock == rec.events.end() ? rec.events.begin() : unlock + 1; e != rec.events.end(); ++e)
-      if (e->starts_with("error ") || e->starts_with("note ")) told.push_back(*e);
+      if (e->starts_with("error ") || e->starts_with("cause ") || e->starts_with("note ")) told.push_back(*e);
     return told;
   }
 
@@ -176,9 +207,15 @@ class NotesReachTheUser : public testing::ScratchFolder {
 TEST_F(NotesReachTheUser, AfterTheOutcomeAlsoWhenTheRunFails) {
   EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n"), (Lines{"note line 2: arc ends 5.0000 mm off its circle"}));
   EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y0 R5\n"),
-            (Lines{"error Invalid floating point operation", "note line 2: arc ends 5.0000 mm off its circle",
-                   "note arcs in the radius form need --reading standard"}));
+            (Lines{"error Invalid floating point operation",
+                   "cause " + std::to_string(static_cast<int>(ErrorCause::RadiusFormInLegacy)),
+                   "note line 2: arc ends 5.0000 mm off its circle"}));
   EXPECT_EQ(Run("G0 X10 Y0\nG2 X20 Y0 R5\n", kStandard), Lines{});
+  // The cause of a misread arc reaches the front end with the error.
+  EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I-10 J0\nG0 X10 Y0\nG3 X0 Y10 I5 J5\n", kStandard),
+            (Lines{"error Arc on line 4 ends 8.7403 mm off its circle, but fits it with absolute arc centres",
+                   "cause " + std::to_string(static_cast<int>(ErrorCause::FitsAbsoluteCentres)),
+                   "note line 2: arc ends 5.0000 mm off its circle"}));
   // The notes never change the output.
   Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n");
   const std::string withNote = Read("out.nc");
@@ -191,17 +228,18 @@ TEST_F(NotesReachTheUser, AfterTheOutcomeAlsoWhenTheRunFails) {
 TEST_F(NotesReachTheUser, CommandLinePrintsThemOnStandardErrorEvenWhenQuiet) {
   Write("in.nc", "G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y5 R5\n");
   std::string err;
+  const std::string in = "chordwright-convert: " + Path("in.nc");
   EXPECT_EQ(RunCommandLine({"--quiet", Path("in.nc"), Path("out.nc")}, err), 1);
-  EXPECT_EQ(err,
-            "Invalid floating point operation\n"
-            "at line 3: G2 X10 Y5 R5\n"
-            "line 2: arc ends 5.0000 mm off its circle\n"
-            "arcs in the radius form need --reading standard\n");
+  EXPECT_EQ(err, in + ":3: Invalid floating point operation\n" +  //
+                     in + ":3: the line reads: G2 X10 Y5 R5\n" +
+                     in + ":3: the arc is in the radius form (R), which the legacy reading does not read\n" +
+                     in + ":3: use --reading standard\n" +  //
+                     in + ":2: arc ends 5.0000 mm off its circle\n");
   EXPECT_EQ(RunCommandLine({"--quiet", "--reading", "standard", "--arc-centres", "absolute", Path("in.nc"),
                             Path("out.nc")},
                            err),
             0);
-  EXPECT_EQ(err, "Finished\nline 2: arc ends 5.0000 mm off its circle\n");
+  EXPECT_EQ(err, in + ":2: arc ends 5.0000 mm off its circle\n");
   EXPECT_NE(Read("out.nc").find("G1 X0.0000 Y5.0000\r\n"), std::string::npos);  // the standard end
 }
 
@@ -217,12 +255,14 @@ TEST_F(NotesReachTheUser, CommandLineOptionsAndTheirUsageErrors) {
     args.push_back(Path("out.nc"));
     if (args.size() == 3) args.erase(args.end() - 2, args.end());  // an option without its value
     EXPECT_EQ(RunCommandLine(args, err), 2) << shown;
-    EXPECT_TRUE(err.starts_with("chordwright-convert: --")) << shown << "\n" << err;
+    EXPECT_TRUE(err.starts_with("chordwright-convert: ")) << shown << "\n" << err;
+    EXPECT_NE(err.find(args.front()), std::string::npos) << shown << "\n" << err;
     EXPECT_FALSE(fs::exists(Path("out.nc"))) << shown;
   }
-  EXPECT_EQ(RunCommandLine({"--bad-option"}, err), 2);  // the usage goes to standard error
-  EXPECT_NE(err.find("--reading legacy|standard"), std::string::npos);
-  EXPECT_NE(err.find("--arc-centres absolute|incremental"), std::string::npos);
+  EXPECT_EQ(RunCommandLine({"--bad-option"}, err), 2);
+  EXPECT_EQ(err,
+            "chordwright-convert: unrecognized option '--bad-option'\n"
+            "Try 'chordwright-convert --help' for more information.\n");
   EXPECT_EQ(RunCommandLine({"--reading", "legacy", "--arc-centres", "incremental", Path("in.nc"), Path("out.nc")}, err),
             0);
 }

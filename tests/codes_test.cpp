@@ -29,7 +29,7 @@ TEST(PlaneUnitsCompensation, Lines) {
       {"G20", "G21"},
       {"G70", "G21"},
       {"G71", "G21"},
-      {"G20 X1", "G21"},  // X1 is not the unit code's: dropped
+      {"G20 X1", "G21 \n(X1)"},  // X1 is not the unit code's, and no move is in force
       {"G20\nG1 X1", "G1 X25.4000"},
       {"G20 G1 X1", "G21 G1 X25.4000"},
       {"G20\nG21\nG1 X1", "G1 X1.0000"},
@@ -45,7 +45,7 @@ TEST(PlaneUnitsCompensation, Lines) {
       {"G41 D-99999999999", "G41 D-2147483648"},
       {"G43 H1.9", "G43 H1"},
       {"G44 H5", "G44 H5"},
-      {"G43 Z5 H1", "G43"},  // the H words end at Z5; Z5 and H1 are dropped
+      {"G43 Z5 H1", "G43 \n(Z5)\n \n(H1)"},  // the H words end at Z5; no handler takes Z5 and H1
       {"G43.5 H", "G44 H0"},
   });
 }
@@ -53,7 +53,7 @@ TEST(PlaneUnitsCompensation, Lines) {
 TEST(ScalingAndOffsets, Lines) {
   ExpectLastEntries({
       {"G49", "G49"},
-      {"G50 X1", "G50"},
+      {"G50 X1", "G50 \n(X1)"},
       {"G51 X2 Y2 Z1", "G51 X2.0000 Y2.0000"},
       {"G51", "G51"},
       {"G51 Z0.5 X2", "G51 X2.0000 Z0.5000"},
@@ -86,7 +86,7 @@ TEST(WorkOffsetsPathModesRotation, Lines) {
       {"G59.1", "G59"},
       {"G59 P", "G59 P0"},
       {"G59 P99999999999", "G59 P2147483647"},
-      {"G59 X10 P2", "G59 P2"},  // X10 ends the taking: P2 is a top-level dwell
+      {"G59 X10 P2", "G59 \n(X10)\n P2"},  // X10 ends the taking: P2 is a top-level dwell
       {"G61", "G61"},
       {"G64 R1", "G64 R1"},
       {"G68 R30 A10 B5", "G68 A10.0000 B5.0000 R30.0000"},
@@ -132,9 +132,9 @@ TEST(UnknownGCodes, BecomeCommentsAndEndTheModalMove) {
       {"G-1", "(G-1)"},
       {"G100", "(G100)"},
       {"G100000000000000000000", "(G1E20)"},
-      {"G81 X1 Y2 Z-1 R1", "(G81)\n R1"},
-      {"G1 X1\nG80\nX2", ""},
-      {"G1 X1 G28 X2", "G1 X1.0000 \n(G28)"},
+      {"G81 X1 Y2 Z-1 R1", "(G81)\n \n(X1)\n \n(Y2)\n \n(Z-1)\n R1"},
+      {"G1 X1\nG80\nX2", "(X2)"},
+      {"G1 X1 G28 X2", "G1 X1.0000 \n(G28)\n \n(X2)"},
   });
   EXPECT_TRUE(Convert("G28").UnknownCodeSeen);
   EXPECT_FALSE(Convert("G90 G17 G21 G54 G94").UnknownCodeSeen);
@@ -160,10 +160,44 @@ TEST(MachineWords, Lines) {
       {"S12000", "S12000"},
       {"O100 D3 R5", "O100 D3 R5"},
       {"P500", "P500"},
-      {"H1 Q5 E3 %", ""},  // letters without a handler leave no trace
+      {"% #1=5", ""},  // words that do not start with a letter leave no trace
   });
   EXPECT_TRUE(Convert("M100").UnknownCodeSeen);
   EXPECT_FALSE(Convert("M30").UnknownCodeSeen);
+}
+
+// Every word that starts with a letter is accounted for: a letter that no handler takes is
+// kept as a comment, as an unknown M code is, and the user is told to check the file.
+TEST(UnknownLetters, AreKeptAsCommentsInBothReadings) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"G1 Y10 E2.5", "G1 Y10.0000 \n(E2.5)"},
+      {"H1 Q5 E3 %", "(H1)\n \n(Q5)\n \n(E3)"},
+      {"L2 U1 V-2 W0.5", "(L2)\n \n(U1)\n \n(V-2)\n \n(W0.5)"},
+      {"e-.5", "(E-0.5)"},
+      {"Q", "(Q0)"},
+      // Axis words with no motion code in force.
+      {"X5 Y6 Z7 A1 B2 C3", "(X5)\n \n(Y6)\n \n(Z7)\n \n(A1)\n \n(B2)\n \n(C3)"},
+      {"G1 X1\nG28\nX5", "(X5)"},
+      // I, J and K outside an arc mode.
+      {"G1 X1\nI5 J6 K7", "(I5)\n \n(J6)\n \n(K7)"},
+      {"I1", "(I1)"},
+      // An unknown letter leaves the motion code in force.
+      {"G1 X1\nE5 X2", "(E5)\n G1 X2.0000"},
+  };
+  for (ReadingMode reading : {ReadingMode::Legacy, ReadingMode::Standard}) {
+    for (const auto& [in, out] : cases) {
+      const testing::Conversion c = Convert(in, "1", "10", reading);
+      ASSERT_FALSE(c.Entries.empty()) << in;
+      EXPECT_EQ(c.Entries.back(), out) << in;
+      EXPECT_TRUE(c.UnknownCodeSeen) << in;
+    }
+  }
+  // Where the readings differ: blanks between a letter and its number.
+  EXPECT_EQ(Convert("E 5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)");  // "5" is left, dropped
+  // Legacy: E takes "Q5" as its text (5), and Q5 is then read as a word of its own.
+  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)\n \n(Q5)");
+  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Standard).Entries.back(), "(E0)\n \n(Q5)");
+  EXPECT_FALSE(Convert("% 12 #1", "1", "10", ReadingMode::Standard).UnknownCodeSeen);
 }
 
 TEST(MachineWords, FeedsRaiseTheRapidRateAndDwellsCount) {

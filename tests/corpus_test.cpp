@@ -23,7 +23,7 @@ struct Ending : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view t) override { error = t; }
-  void ShowError(std::string_view t, const std::optional<ErrorPlace>&) override { error = t; }
+  void ShowError(std::string_view t, const std::optional<ErrorPlace>&, const ConversionError*) override { error = t; }
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}
   std::string status, error;
@@ -31,7 +31,9 @@ struct Ending : FrontEnd {
 
 bool IsKnownError(const std::string& text) {
   static const std::regex arcLimits("Arc on line [0-9]+ (needs more than [0-9]+ segments|"
-                                    "has a radius too small to reach its end point)");
+                                    "has a radius too small to reach its end point|"
+                                    "ends [0-9]+\\.[0-9]{4} mm off its circle, but fits it with "
+                                    "(incremental|absolute) arc centres)");
   return text == "Invalid floating point operation" || text == "Floating point division by zero" ||
          text == "Floating point overflow" || text == "Out of memory" || std::regex_match(text, arcLimits);
 }

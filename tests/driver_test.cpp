@@ -1,6 +1,7 @@
 // The conversion run as its front end sees it: checks, status texts, locking, files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,10 @@ TEST_F(DriverTest, ChecksRefuseWithTheirMessagesInOrder) {
       {"in.nc", "o.nc", "", "", "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted."},
       {"in.nc", "o.nc", "1", "",
        "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted."},
+      {"in.nc", "o.nc", "abc", "", "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted."},
+      {"in.nc", "o.nc", "0,5", "1", kMaxSegmentLengthRefusal},
+      {"in.nc", "o.nc", "1", "0,5", kMaxAngleRefusal},
+      {"missing.nc", "present.nc", "abc", "1", kMaxSegmentLengthRefusal},
       {"missing.nc", "present.nc", "1", "1", "The input file does not exist.\n\nPlease check"},
       {"missing.nc", "o.nc", "1", "1", "The input file does not exist.\n\nPlease check"},
       {".", "o.nc", "1", "1", "The input file does not exist.\n\nPlease check"},  // a folder
@@ -63,6 +68,62 @@ TEST_F(DriverTest, ChecksRefuseWithTheirMessagesInOrder) {
   }
   EXPECT_EQ(Read("present.nc"), "keep me");
   EXPECT_FALSE(fs::exists(Path("o.nc")));
+}
+
+// Each limit refuses each text that is not a positive number, with its own message, before
+// anything is touched; an empty deviation is no limit at all.
+TEST_F(DriverTest, LimitTextsThatAreNotPositiveNumbersAreRefused) {
+  Write("in.nc", "G0 X1 Y0\nG2 X1 Y0 I0 J0\n");
+  enum Limit { Length, Angle, Deviation };
+  const std::pair<Limit, const char*> limits[] = {
+      {Length, kMaxSegmentLengthRefusal}, {Angle, kMaxAngleRefusal}, {Deviation, kMaxDeviationRefusal}};
+  for (const auto& [limit, message] : limits) {
+    for (const char* text : {"0,5", "abc", "0", "-1", "nan", "inf", "-0", "1e400", "1e-400", "0.5 "}) {
+      ConversionRequest r = Request();
+      std::string& field = limit == Length  ? r.Settings.MaxSegmentLengthText
+                           : limit == Angle ? r.Settings.MaxAngleText
+                                            : r.Settings.MaxDeviationText;
+      field = text;
+      Recorder rec;
+      EXPECT_EQ(RunConversion(rec, r), RunOutcome::Aborted) << message << " " << text;
+      EXPECT_EQ(rec.events, (std::vector<std::string>{std::string("warning ") + message, "status Conversion Aborted"}))
+          << text;
+      EXPECT_FALSE(fs::exists(r.OutputPath)) << text;
+    }
+  }
+  ConversionRequest off = Request();
+  off.Settings.MaxDeviationText = "";
+  Recorder rec;
+  EXPECT_EQ(RunConversion(rec, off), RunOutcome::Finished);
+}
+
+TEST(LimitTexts, PositiveNumbersOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"0.5", true},   {"2", true},      {"1e-2", true},  {".5", true},    {"5.", true},     {"1E2", true},
+      {"1e+2", true},  {"0.0001", true}, {"1e300", true}, {"007", true},   {"1e-300", true}, {"", false},
+      {"0,5", false},  {"abc", false},   {"0", false},    {"-1", false},   {"nan", false},   {"inf", false},
+      {"0.0", false},  {".", false},     {"-0", false},   {"+1", false},   {" 1", false},    {"1 ", false},
+      {"1e", false},   {"e5", false},    {"1e+", false},  {"1.2.3", false}, {"3mm", false},  {"1e400", false},
+      {"1e-400", false}, {"0x10", false}, {"1,000", false},
+  };
+  for (const auto& [text, positive] : cases) EXPECT_EQ(IsPositiveNumberText(text), positive) << '"' << text << '"';
+}
+
+// The deviation limit's header line comes after the angle's, only when the limit is given.
+TEST(Header, DeviationLineOnlyWhenGiven) {
+  ConversionSettings settings;
+  const ConvertedProgram off = ConvertLines(SplitLines("G0 X1 Y0\nG2 X1 Y0 I0 J0"), settings);
+  EXPECT_EQ(off.Header.find("deviation"), std::string::npos);
+  EXPECT_EQ(std::count(off.Header.begin(), off.Header.end(), '\n'), 6);
+  for (const auto& [text, shown] : {std::pair{"0.01", "0.0100"}, {"0.00005", "0.0001"}, {"2", "2.0000"}}) {
+    settings.MaxDeviationText = text;
+    const ConvertedProgram on = ConvertLines(SplitLines("G0 X1 Y0\nG2 X1 Y0 I0 J0"), settings);
+    const std::string angleLine = "(Max arc angle of segment around centre = 10.0000degrees)\r\n";
+    EXPECT_NE(on.Header.find(angleLine + "(Max deviation from the arc = " + shown + "mm)\r\n" +
+                             "(Note: All dimensions are converted to mm)\r\n"),
+              std::string::npos)
+        << on.Header;
+  }
 }
 
 TEST_F(DriverTest, SuccessfulRunPassesThroughItsPhases) {
@@ -197,8 +258,8 @@ TEST(Header, ShowsTheLimitsActuallyUsed) {
     const char *length, *angle, *line3, *line4;
   } cases[] = {
       {"0.1", "1", "(Max Straight segment length = 0.1000mm)", "(Max arc angle of segment around centre = 1.0000degrees)"},
-      {"0,5", "abc", "(Max Straight segment length = 5.0000mm)", "(Max arc angle of segment around centre = 1.0000degrees)"},
-      {"x", "7", "(Max Straight segment length = 0.1000mm)", "(Max arc angle of segment around centre = 7.0000degrees)"},
+      {"0.5", "2.5", "(Max Straight segment length = 0.5000mm)", "(Max arc angle of segment around centre = 2.5000degrees)"},
+      {"1e-2", "7", "(Max Straight segment length = 0.0100mm)", "(Max arc angle of segment around centre = 7.0000degrees)"},
   };
   for (const auto& c : cases) {
     testing::Conversion r = testing::Convert("", c.length, c.angle);

@@ -1,6 +1,7 @@
 // Whole conversions through the command line, compared byte for byte with expected files.
 // Each folder under tests/golden holds input.nc, expected.nc and optionally `args` (the
-// command-line options, one per line) and `exit` (the expected exit status, default 0).
+// command-line options, one per line), `exit` (the expected exit status, default 0) and
+// `messages` (texts that standard error must hold, one per line, in this order).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,9 +37,18 @@ TEST_P(Golden, ConvertsByteForByte) {
   args.push_back(out.string());
   const int expectedExit = fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0;
   args.insert(args.begin(), "--quiet");
-  EXPECT_EQ(chordwright::testing::RunConverter(args), expectedExit);
+  const fs::path err = fs::path(out).replace_extension(".err");
+  EXPECT_EQ(chordwright::testing::RunConverter(args, err.string()), expectedExit);
   EXPECT_EQ(ReadFile(out), ReadFile(folder / "expected.nc"));
+  const std::string told = ReadFile(err);
+  std::size_t from = 0;
+  for (const std::string& message : ReadArgs(folder / "messages")) {
+    const std::size_t at = told.find(message, from);
+    EXPECT_NE(at, std::string::npos) << "not told (in this order): " << message << "\nstandard error:\n" << told;
+    if (at != std::string::npos) from = at + message.size();
+  }
   fs::remove(out);
+  fs::remove(err);
 }
 
 std::vector<std::string> GoldenCases() {

@@ -1,9 +1,13 @@
 // Straight moves, arcs cut into segments, and the running time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
+#include "conversion/dispatch.h"
 #include "test_support.h"
 
 namespace chordwright {
@@ -30,7 +34,12 @@ TEST(StraightMoves, LinesAndTheirOutput) {
       {"G0 X0\nG1 X10 X20", "G1 X20.0000"},
       {"G0 X5\nG1 G53 X0", "G1 G53 X0.0000"},
       {"G0 X5\nG1 G530 X0", "G1 G53 X0.0000"},
-      {"G0 X5\nG1 G90 X10", "G1 G90 G1 X10.0000"},  // X10 continues the move
+      {"G0 X5\nG1 G90 X10", "G1 G90 X10.0000"},  // X10 continues the move: one G1 a line
+      {"G0 X1 Y1\nG0 G43 H1 Z1", "G0 G43 H1 Z1.0000"},
+      {"G0 X5\nX1 G17 Y2", "G0 X1.0000 G17 Y2.0000"},
+      {"G0 X5\nG1 X1 G0 G90 Y2", "G1 X1.0000 G0 G90 Y2.0000"},  // each G word as written
+      {"G0 X5\nG90\nX1 G17", "G0 X1.0000 G17"},
+      {"G0 X5\nG90\nG17 X1", "G17 G0 X1.0000"},
       {"G0 X5\nG90 G1 X10", "G90 G1 X10.0000"},
       {"G0 X5\nG01.5 X1", "G1.5 X1.0000"},
       {"G0 X5\nG00 X5 Y1", "G0 Y1.0000"},
@@ -49,9 +58,9 @@ TEST(ModalMoves, BareAxisWordsContinueTheMotionCode) {
       {"G0 X1\nX2", "G0 X2.0000"},
       {"G1 X1\nF200 X2", "F200 G1 X2.0000"},
       {"G1 X1\nN5 Y3", "N5 G1 Y3.0000"},
-      {"G1 X1\nG28\nX5", ""},             // an unknown G code ends the mode
-      {"X5 Y5", ""},                      // no motion code yet: dropped
-      {"G1 X1\nI5", ""},                  // I continues arcs only
+      {"G1 X1\nG28\nX5", "(X5)"},         // an unknown G code ends the mode
+      {"X5 Y5", "(X5)\n \n(Y5)"},          // no motion code yet: kept for the user
+      {"G1 X1\nI5", "(I5)"},              // I continues arcs only
   };
   for (const auto& [in, out] : cases) {
     const std::string entry = LastEntry(in, "1", "7");
@@ -109,8 +118,9 @@ TEST(Arcs, WorkedExamples) {
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0 M3", "G1 X9.9518", "G1 X0.0000 Y10.0000\r\nM3"},
       // From X10 Y0 about (0,0): the end is on the start circle, at the end point's X.
       {"G0 X10 Y0\nG3 X0 Y5 I0 J0", "G1 X9.9518", "G1 X0.0000 Y10.0000"},
-      // Centre words absolute at the start of a run: radius 20, ends at X0 Y17.3205.
-      {"G0 X10 Y0\nG3 X0 Y10 I-10 J0", "G1", "G1 X0.0000 Y17.3205"},
+      // Centre words absolute at the start of a run: about (-10, 5), radius 20.6155; the end
+      // fits neither centre mode, so the arc ends on its circle at X0.
+      {"G0 X10 Y0\nG3 X0 Y10 I-10 J5", "G1", "G1 X0.0000 Y23.0278"},
   };
   for (const Case& c : cases) {
     const std::string e = LastEntry(c.program, "1", "7");
@@ -129,11 +139,24 @@ TEST(Arcs, FullCircleHasFiftyTwoSegmentsAndLeavesNoTimeWhenZeroSized) {
   EXPECT_EQ(TimeLine(xz), "(Total Running Time minimum = 0.60 Seconds. )");  // only G1 X11 from X10
 }
 
-TEST(Arcs, NegativeLimits) {
-  EXPECT_EQ(LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0", "-1", "-1"), "(G3 Gives zero arc size)");
-  // One negative limit: the other alone sets the count (16 for the length).
-  const std::string e = LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0", "1", "-7");
-  EXPECT_EQ(std::count(e.begin(), e.end(), 'G'), 16);
+// The engine takes no limit that is not a positive number, whoever calls it.
+TEST(Arcs, LimitsThatAreNotPositiveEndTheRunBeforeIt) {
+  const struct {
+    const char *length, *angle, *error;
+  } cases[] = {
+      {"-1", "-1", kMaxSegmentLengthRefusal},
+      {"1", "-7", kMaxAngleRefusal},
+      {"0", "10", kMaxSegmentLengthRefusal},
+      {"1", "0", kMaxAngleRefusal},
+      {"-1e-300", "-1", kMaxSegmentLengthRefusal},
+      {"", "10", kMaxSegmentLengthRefusal},
+      {"1", "", kMaxAngleRefusal},
+  };
+  for (const auto& c : cases) {
+    const testing::Conversion r = Convert("G0 X10 Y0\nG3 X0 Y10 I0 J0", c.length, c.angle);
+    EXPECT_EQ(r.Error, c.error) << c.length << " " << c.angle;
+    EXPECT_TRUE(r.Entries.empty());
+  }
 }
 
 TEST(Arcs, ErrorsEndTheRun) {
@@ -148,19 +171,137 @@ TEST(Arcs, ErrorsEndTheRun) {
       {"G0 X0\nG1 X10 F0", "1", "Floating point division by zero"},
       {"F0\nG0 X0\nG1 X0", "1", "Invalid floating point operation"},
       {"F0\nG1 X0", "1", "Floating point division by zero"},  // the first move divides too
-      {"G0 X10 Y0\nG3 X0 Y10 I0 J0", "0", "Floating point division by zero"},
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0 F0", "1", "Floating point division by zero"},
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0", "0.000001", "Arc on line 2 needs more than 1000000 segments"},
       // Half a circle of radius 10 in exactly 1,000,000 segments, and in 1,000,001.
       {"G0 X10 Y0\nG3 X-10 Y0 I0 J0", "0.00003141593", ""},
       {"G0 X10 Y0\nG3 X-10 Y0 I0 J0", "0.00003141592", "Arc on line 2 needs more than 1000000 segments"},
-      // Both divisions come before the bound.
-      {"G2 I1", "0.000001", "Floating point division by zero", "0"},
+      // Both divisions come before the bound: the angle's overflows (2 pi over 1e-308
+      // degrees in radians) although the length's count is already past it.
+      {"G2 I1", "0.000001", "Floating point overflow", "1e-308"},
       {"G20\nG0 X1" + std::string(307, '0'), "1", "Floating point overflow"},
   };
   for (const auto& c : cases) EXPECT_EQ(Convert(c.program, c.length, c.angle).Error, c.error) << c.program;
-  // A ceiling below the 32-bit range is a zero-size arc.
-  EXPECT_EQ(LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0", "-1e-300", "-1"), "(G3 Gives zero arc size)");
+}
+
+// The points an entry writes, on the three linear axes, each axis keeping its value until
+// written again; `start` is where the arc begins. Segment lines end in CR LF or, in the XZ
+// and YZ planes, in LF.
+std::vector<std::array<double, 3>> WrittenPoints(const std::string& entry, std::array<double, 3> start) {
+  std::vector<std::array<double, 3>> points{start};
+  std::size_t from = 0;
+  while (from < entry.size()) {
+    std::size_t end = entry.find('\n', from);
+    if (end == std::string::npos) end = entry.size();
+    const std::string line = entry.substr(from, end - from);
+    from = end + 1;
+    if (!line.starts_with("G1 ")) continue;
+    std::array<double, 3> point = points.back();
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      const char* axes = "XYZ";
+      if (const char* axis = std::strchr(axes, line[at]); axis && *axis)
+        point[static_cast<std::size_t>(axis - axes)] = std::strtod(line.c_str() + at + 1, nullptr);
+    }
+    points.push_back(point);
+  }
+  return points;
+}
+
+// Arcs whose count each limit decides in turn; with a deviation limit, no segment's midpoint
+// lies further from the arc than the limit (plus what rounding the written points to 4
+// decimals can add: 0.00005 on each axis, 0.0000708 in the plane).
+TEST(Arcs, DeviationLimitKeepsEverySegmentNearItsArc) {
+  struct Case {
+    const char* name;
+    std::string program;  // ends with the arc, whose start is `start`
+    std::array<double, 3> start;
+    int first, second;    // the plane's axes
+    double centreFirst, centreSecond, radius;
+    const char *length, *angle, *deviation;
+    ReadingMode reading;
+    int segments;
+  };
+  using enum ReadingMode;
+  const Case cases[] = {
+      // Counts: length, angle, deviation (ceil(sweep / (2 acos(1 - deviation / r)))).
+      {"full circle r 1: deviation (1, 4, 71)", "G0 X1 Y0\nG2 X1 Y0 I0 J0", {1, 0, 0}, 0, 1, 0, 0, 1,
+       "10", "90", "0.001", Legacy, 71},
+      {"full circle r 0.5: deviation (4, 36, 158)", "G0 X0.5 Y0\nG3 X0.5 Y0 I0 J0", {0.5, 0, 0}, 0, 1, 0, 0, 0.5,
+       "1", "10", "0.0001", Legacy, 158},
+      {"45 degrees r 500: deviation (4, 1, 63)", "G0 X500 Y0\nG3 X353.5534 Y353.5534 I0 J0", {500, 0, 0}, 0, 1, 0, 0,
+       500, "100", "90", "0.01", Legacy, 63},
+      {"45 degrees r 500: length (79, 1, 20)", "G0 X500 Y0\nG3 X353.5534 Y353.5534 I0 J0", {500, 0, 0}, 0, 1, 0, 0,
+       500, "5", "90", "0.1", Legacy, 79},
+      {"10 degrees r 100: deviation (18, 4, 20)", "G0 X100 Y0\nG3 X98.4808 Y17.3648 I0 J0", {100, 0, 0}, 0, 1, 0, 0,
+       100, "1", "3", "0.001", Legacy, 20},
+      {"half circle r 1: angle (1, 26, 12)", "G0 X1 Y0\nG3 X-1 Y0 I0 J0", {1, 0, 0}, 0, 1, 0, 0, 1, "10", "7", "0.01",
+       Legacy, 26},
+      {"XZ full circle r 20: deviation (1, 4, 141)", "G18\nG0 X20 Z0\nG2 X20 Z0 I-20 K0", {20, 0, 0}, 0, 2, 0, 0, 20,
+       "1000", "90", "0.005", Standard, 141},
+      {"YZ full circle r 250: deviation (158, 36, 249)", "G19\nG0 Y250 Z0\nG3 Y250 Z0 J-250 K0", {0, 250, 0}, 1, 2, 0,
+       0, 250, "10", "10", "0.02", Standard, 249},
+      {"YZ full circle r 250: length (315, 36, 249)", "G19\nG0 Y250 Z0\nG3 Y250 Z0 J-250 K0", {0, 250, 0}, 1, 2, 0,
+       0, 250, "5", "10", "0.02", Standard, 315},
+      {"helical quarter r 5: deviation (1, 2, 40)", "G0 X5 Y0 Z0\nG3 X0 Y5 Z3 I0 J0", {5, 0, 0}, 0, 1, 0, 0, 5,
+       "100", "45", "0.001", Legacy, 40},
+      {"q >= 2: the others decide (1, 1, 1)", "G0 X1 Y0\nG2 X1 Y0 I0 J0", {1, 0, 0}, 0, 1, 0, 0, 1, "10", "360", "3",
+       Legacy, 1},
+  };
+  for (const Case& c : cases) {
+    const testing::Conversion r =
+        Convert(c.program, c.length, c.angle, c.reading, ArcCentreStart::FromReading, c.deviation);
+    ASSERT_EQ(r.Error, "") << c.name;
+    const std::string& entry = r.Entries.back();
+    const auto points = WrittenPoints(entry, c.start);
+    EXPECT_EQ(static_cast<int>(points.size()) - 1, c.segments) << c.name << "\n" << entry.substr(0, 300);
+    const double allowed = std::strtod(c.deviation, nullptr) + 0.0000708;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const auto& a = points[i - 1];
+      const auto& b = points[i];
+      const auto f = static_cast<std::size_t>(c.first), s = static_cast<std::size_t>(c.second);
+      const double midFirst = (a[f] + b[f]) / 2, midSecond = (a[s] + b[s]) / 2;
+      const double off = std::fabs(std::hypot(midFirst - c.centreFirst, midSecond - c.centreSecond) - c.radius);
+      ASSERT_LE(off, allowed) << c.name << ": segment " << i;
+    }
+  }
+}
+
+TEST(Arcs, DeviationCountsAtTheirEdges) {
+  // No radius asks for nothing; a limit at or past the diameter for one segment; off for nothing.
+  EXPECT_EQ(DeviationCeiling(6.283, 0.0, 0.01), 0.0);
+  EXPECT_EQ(DeviationCeiling(6.283, 1.0, 2.0), 1.0);
+  EXPECT_EQ(DeviationCeiling(6.283, 1.0, 2.5), 1.0);
+  EXPECT_EQ(DeviationCeiling(6.283, 1.0, 0.0), 0.0);
+  EXPECT_EQ(DeviationCeiling(-3.14159, 1.0, 0.01), 12.0);  // the sweep's size counts, not its sign
+  EXPECT_EQ(DeviationCeiling(6.283, 1.0, 1.99), 2.0);
+  // The bound holds the deviation's count too, and its division comes before any bound:
+  // 1e-17 over a radius of 1 leaves 1 - q = 1, whose acos is 0.
+  const struct {
+    const char *length, *deviation, *error;
+  } cases[] = {
+      {"1", "0.000000000001", "Arc on line 2 needs more than 1000000 segments"},
+      {"1", "0.000000001", ""},  // 222,144 segments
+      {"0.000001", "1e-17", "Floating point division by zero"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Convert("G0 X1 Y0\nG2 X1 Y0 I0 J0", c.length, "10", ReadingMode::Legacy, ArcCentreStart::FromReading,
+                      c.deviation)
+                  .Error,
+              c.error)
+        << c.deviation;
+}
+
+// Without a deviation limit every output is as it was; with one that asks for no more
+// segments than the others, only the header grows.
+TEST(Arcs, DeviationOffByDefault) {
+  const std::string program = "G0 X10 Y0\nG3 X0 Y10 I0 J0\nG18\nG0 X1 Z0\nG2 X0 Z1 I0 K0\nG1 X5";
+  const testing::Conversion plain = Convert(program, "1", "10");
+  const testing::Conversion off = Convert(program, "1", "10", ReadingMode::Legacy, ArcCentreStart::FromReading, "");
+  EXPECT_EQ(plain.Header, off.Header);
+  EXPECT_EQ(plain.Entries, off.Entries);
+  EXPECT_EQ(WrittenPoints(plain.Entries[1], {10, 0, 0}).size(), 1u + 16u);
+  const testing::Conversion loose = Convert(program, "1", "10", ReadingMode::Legacy, ArcCentreStart::FromReading, "5");
+  EXPECT_EQ(plain.Entries, loose.Entries);
 }
 
 TEST(RunningTime, Lines) {

@@ -43,15 +43,17 @@ class ScratchFolder : public ::testing::Test {
 };
 
 // Records every call, in order, as a short text: "status Finished", "paint window",
-// "lock", "error <text>", "at <line> <source>", "note <text>", ...
+// "lock", "error <text>", "at <line> <source>", "cause <n>" (when there is one), "note <text>", ...
 struct RecordingFrontEnd : FrontEnd {
   void SetStatus(std::string_view t) override { events.push_back("status " + std::string(t)); }
   void RepaintStatus() override { events.push_back("paint label"); }
   void RepaintWindow() override { events.push_back("paint window"); }
   void ShowWarning(std::string_view t) override { events.push_back("warning " + std::string(t)); }
-  void ShowError(std::string_view t, const std::optional<ErrorPlace>& place) override {
+  void ShowError(std::string_view t, const std::optional<ErrorPlace>& place, const ConversionError* error) override {
+    const ErrorCause cause = error ? error->Cause : ErrorCause::None;
     events.push_back("error " + std::string(t));
     if (place) events.push_back("at " + std::to_string(place->LineNumber) + " " + place->SourceText);
+    if (cause != ErrorCause::None) events.push_back("cause " + std::to_string(static_cast<int>(cause)));
   }
   void SetControlsEnabled(bool on) override { events.push_back(on ? "unlock" : "lock"); }
   void OpenFile(const std::string& path) override { events.push_back("open " + path); }
@@ -60,14 +62,16 @@ struct RecordingFrontEnd : FrontEnd {
 };
 
 // Runs a program (argv[0], looked up on PATH) without a shell; returns its exit status, or
-// 128 + the signal that ended it. Standard error goes to `errPath`, standard output nowhere.
-inline int RunCommand(std::vector<std::string> argv, const std::string& errPath = "/dev/null") {
+// 128 + the signal that ended it. Standard error goes to `errPath`, standard output to
+// `outPath`.
+inline int RunCommand(std::vector<std::string> argv, const std::string& errPath = "/dev/null",
+                      const std::string& outPath = "/dev/null") {
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+    if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen(outPath.c_str(), "w", stdout)) ::_exit(126);
     ::execvp(raw[0], raw.data());
     ::_exit(127);
   }
@@ -77,9 +81,10 @@ inline int RunCommand(std::vector<std::string> argv, const std::string& errPath 
 }
 
 // Runs the command-line converter with `args`.
-inline int RunConverter(std::vector<std::string> args, const std::string& errPath = "/dev/null") {
+inline int RunConverter(std::vector<std::string> args, const std::string& errPath = "/dev/null",
+                        const std::string& outPath = "/dev/null") {
   args.insert(args.begin(), CHORDWRIGHT_CONVERT);
-  return RunCommand(std::move(args), errPath);
+  return RunCommand(std::move(args), errPath, outPath);
 }
 
 }  // namespace chordwright::testing

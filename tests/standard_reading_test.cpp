@@ -33,17 +33,17 @@ TEST(StandardReading, SpacesBetweenLetterAndNumber) {
     const char* legacy;
   };
   const Case cases[] = {
-      {"G1 X 30.6022 Y5", "G1 X30.6022 Y5.0000", "G1 X30.6022 G1 Y5.0000"},
+      {"G1 X 30.6022 Y5", "G1 X30.6022 Y5.0000", "G1 X30.6022 Y5.0000"},
       {"g1 z 20", "G1 Z20.0000", "G1 Z20.0000"},
-      {"G1 X\t-1.5\tY2", "G1 X-1.5000 Y2.0000", "G1 X-1.5000 G1 Y2.0000"},
+      {"G1 X\t-1.5\tY2", "G1 X-1.5000 Y2.0000", "G1 X-1.5000 Y2.0000"},
       {"G1 X \t 4", "G1 X4.0000", "G1 X4.0000"},
       {"G1 X Y5", "G1 X0.0000 Y5.0000", "G1 X5.0000 Y5.0000"},  // standard: X reads 0
-      {"G1 X +2 Y .5", "G1 X2.0000 Y0.5000", "G1 X2.0000 G1 Y0.5000"},
+      {"G1 X +2 Y .5", "G1 X2.0000 Y0.5000", "G1 X2.0000 Y0.5000"},
       {"G1 X 3(note)", "G1 X3.0000 (NOTE)", "G1 X3.0000 (NOTE)"},
       {"G1 X 3;note", "G1 X3.0000 ;NOTE", "G1 X3.0000 ;NOTE"},
       {"N 10 G1 X2", "N10 G1 X2.0000", "N10 G1 X2.0000"},
       {"G1 X2 Y3", "G1 X2.0000 Y3.0000", "G1 X2.0000 Y3.0000"},  // no blanks: the same
-      {"X 7 Y 8", "G0 X7.0000 Y8.0000", "G0 X7.0000 G0 Y8.0000"},  // put back and read again
+      {"X 7 Y 8", "G0 X7.0000 Y8.0000", "G0 X7.0000 Y8.0000"},  // the move continues, G0 written once
   };
   for (const Case& c : cases) {
     const std::string program = std::string("G0 X1 Y1 Z0\n") + c.line;
@@ -180,6 +180,8 @@ TEST(StandardReading, XzArcsTurnAsSeenFromPlusY) {
 }
 
 TEST(StandardReading, CentreModes) {
+  constexpr const char* kMisread =
+      "error: Arc on line 2 ends 5.8579 mm off its circle, but fits it with incremental arc centres";
   struct Case {
     const char* lines;  // after G0 X10 Y0
     ReadingMode reading;
@@ -194,9 +196,11 @@ TEST(StandardReading, CentreModes) {
       {"G91.1\nG3 X0 Y10 I-10 J0", kStandard, ArcCentreStart::Absolute, "G1 X0.0000 Y10.0000"},
       {"G3 X0 Y10 I-10 J0", kLegacy, ArcCentreStart::Incremental, "G1 X0.0000 Y10.0000"},
       {"G90.1\nG3 X0 Y10 I0 J0", kLegacy, ArcCentreStart::Incremental, "G1 X0.0000 Y10.0000"},
-      // The legacy reading starts absolute: I-10 puts the centre at (-10, 0).
-      {"G3 X0 Y10 I-10 J0", kLegacy, ArcCentreStart::FromReading, "G1 X0.0000 Y17.3205"},
-      {"G3 X0 Y10 I-10 J0", kLegacy, ArcCentreStart::Absolute, "G1 X0.0000 Y17.3205"},
+      // The legacy reading starts absolute: I-10 puts the centre at (-10, 0), and the end
+      // fits the circle about the start's (0, 0): a misread arc.
+      {"G3 X0 Y10 I-10 J0", kLegacy, ArcCentreStart::FromReading, kMisread},
+      {"G3 X0 Y10 I-10 J0", kLegacy, ArcCentreStart::Absolute, kMisread},
+      {"G3 X0 Y10 I-10 J0", kStandard, ArcCentreStart::Absolute, kMisread},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Last(std::string("G0 X10 Y0\n") + c.lines, c.reading, "90", c.centres), c.entry) << c.lines;

@@ -11,11 +11,14 @@
 namespace chordwright::testing {
 
 struct Conversion {
-  std::string Header;                // six lines, CR LF each
+  std::string Header;                // six lines (seven with a deviation limit), CR LF each
   std::vector<std::string> Entries;  // one per source line, without its CR LF
   bool UnknownCodeSeen = false;
   std::string Error;                 // the error text when the run failed
+  ErrorCause Cause = ErrorCause::None;  // and its cause
   std::vector<std::string> Diagnostics;  // also those gathered before an error
+  std::string CauseWord;
+  std::vector<UnknownCodeUse> UnknownCodes;
 };
 
 // The body cut into its entries (each without its CR LF) where the driver says they end:
@@ -33,8 +36,9 @@ inline std::vector<std::string> EntriesOf(const std::string& body, const std::ve
 // Converts a program given as lines separated by "\n".
 inline Conversion Convert(std::string_view program, std::string length = "1", std::string angle = "10",
                           ReadingMode reading = ReadingMode::Legacy,
-                          ArcCentreStart centres = ArcCentreStart::FromReading) {
+                          ArcCentreStart centres = ArcCentreStart::FromReading, std::string deviation = "") {
   ConversionSettings settings;
+  settings.MaxDeviationText = std::move(deviation);
   settings.MaxSegmentLengthText = std::move(length);
   settings.MaxAngleText = std::move(angle);
   settings.Reading = reading;
@@ -47,9 +51,12 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.Entries = EntriesOf(converted.Body, entryEnds);
     result.UnknownCodeSeen = converted.UnknownCodeSeen;
     result.Diagnostics = converted.Diagnostics;
+    result.UnknownCodes = converted.UnknownCodes;
   } catch (const ConversionError& e) {
     result.Error = e.what();
+    result.Cause = e.Cause;
     result.Diagnostics = e.Diagnostics;
+    result.CauseWord = e.CauseWord;
   }
   return result;
 }

@@ -98,3 +98,41 @@ TEST(WordReader, TakeCurrentWordLeavesTheRestAsItWas) {
 
 }  // namespace
 }  // namespace chordwright
+
+namespace chordwright {
+namespace {
+
+// A number too large for a double, in a word of the program, ends the run on its line; it
+// never reads as 0. Limit texts and words that do not start with a letter keep their
+// fallback.
+TEST(WordReader, NumbersTooLargeForADoubleEndTheRun) {
+  const std::string big = "1" + std::string(399, '0');
+  std::string thousands = "1";
+  for (int i = 0; i < 110; ++i) thousands += ",000";  // filtered: 1 and 330 zeros
+  struct Case {
+    std::string program;
+    ReadingMode reading;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"G0 X0\nG1 X" + big, ReadingMode::Legacy, "Floating point overflow"},
+      {"G0 X0\nG1 X" + big, ReadingMode::Standard, "Floating point overflow"},
+      {"G0 X0\nG1 Y1 X" + big, ReadingMode::Legacy, "Floating point overflow"},  // a following word
+      {"G0 X0\nG1 X " + big, ReadingMode::Standard, "Floating point overflow"},   // spaced
+      {"F" + big, ReadingMode::Legacy, "Floating point overflow"},
+      {"Q" + big, ReadingMode::Legacy, "Floating point overflow"},               // an unknown letter
+      {"G1 X" + thousands, ReadingMode::Legacy, "Floating point overflow"},      // after filtering
+      {"G1 X1e308", ReadingMode::Legacy, ""},  // "1 E308": X1, then E308 kept as a comment
+      {"F" + std::string(300, '9'), ReadingMode::Legacy, ""},  // 1E300 is a double
+      {"%" + big, ReadingMode::Legacy, ""},  // no letter: dropped unread
+  };
+  for (const Case& c : cases) {
+    const testing::Conversion r = testing::Convert(c.program, "1", "10", c.reading);
+    EXPECT_EQ(r.Error, c.error) << c.program.substr(0, 20);
+  }
+  // A limit text too large for a double is no positive number: refused before the run.
+  EXPECT_EQ(testing::Convert("G1 X1", big, big).Error, "Max Segment Length must be a positive number, such as 0.5");
+}
+
+}  // namespace
+}  // namespace chordwright

@@ -1,5 +1,6 @@
-// Convert: the checks' message boxes, the status label through a run, the nine controls
+// Convert: the checks' message boxes, the status label through a run, the input controls
 // locked while it runs, the error report, and the output file opened after unknown codes.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -33,7 +34,6 @@ class StatusPaints : public QObject {
     if (event->type() == QEvent::Paint) {
       const Paint paint{Form.Label3->text().toStdString(), AllDisabled(Form.LockedControls())};
       if (Paints.empty() || !(Paints.back() == paint)) Paints.push_back(paint);
-      if (PostedEventHandled) EventHandledDuringRun = true;
     }
     return false;
   }
@@ -41,7 +41,6 @@ class StatusPaints : public QObject {
   TScaleForm& Form;
   std::vector<Paint> Paints;
   bool PostedEventHandled = false;
-  bool EventHandledDuringRun = false;
 };
 
 class ConvertButton : public WindowTest {
@@ -115,7 +114,11 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   ShowExposed(*Form);
   WriteFile(Input, "G1 X10 F100\n" + QByteArray("G1 Y5\n").repeated(1000));
   StatusPaints status(*Form);
-  QTimer::singleShot(0, Form.get(), [&] { status.PostedEventHandled = true; });
+  bool lockedWhenHandled = false;
+  QTimer::singleShot(0, Form.get(), [&] {
+    status.PostedEventHandled = true;
+    lockedWhenHandled = AllDisabled(Form->LockedControls());
+  });
 
   Convert(Input, Output);
 
@@ -129,8 +132,10 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   for (const Paint& paint : status.Paints)
     if (!paint.Text.empty()) painted.push_back(paint);
   EXPECT_EQ(painted, expected);
-  EXPECT_FALSE(status.EventHandledDuringRun);
-  EXPECT_FALSE(status.PostedEventHandled);  // nothing was processed during the run
+  // Events are processed during the run, so that Close can stop it, but only with the
+  // input controls locked.
+  EXPECT_TRUE(status.PostedEventHandled);
+  EXPECT_TRUE(lockedWhenHandled);
   EXPECT_EQ(Form->Label3->text(), "Finished");
   EXPECT_TRUE(AllEnabled(Form->LockedControls()));
   EXPECT_TRUE(Recorder.Messages.empty());
@@ -139,8 +144,6 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   const QList<QByteArray> lines = ReadFile(Output).split('\n');
   ASSERT_GT(lines.size(), 2);
   EXPECT_EQ(lines[1], "(Test Shop)\r");
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(status.PostedEventHandled);
 }
 
 TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
@@ -153,9 +156,16 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
     const char* LastStatus;
   } cases[] = {
       {"arithmetic fault", "G1 X1\nG2 X10 Y0 R5\n", Output, "Invalid floating point operation.",
-       "", "Line 0 of 2"},
+       "Choose the Standard reading", "Line 0 of 2"},
+      // Centres relative to the start, read as absolute by the Legacy reading: the report
+      // says what to do.
+      {"misread arc", "G0 X15 Y5\nG3 X5 Y15 I-10 J0\n", Output,
+       "Arc on line 2 ends 4.2819 mm off its circle, but fits it with incremental arc centres.",
+       "Choose the Standard reading", "Line 0 of 2"},
       {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
-       "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() + ".", "",
+       "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() +
+           ": No such file or directory.",
+       "",
        "Saving File"},
   };
   WriteFile(Input, "");
@@ -182,6 +192,18 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
     EXPECT_FALSE(QFile::exists(c.Out));
     Form->Label3->removeEventFilter(&status);
   }
+}
+
+TEST_F(ConvertButton, AbsoluteCentresInTheStandardReadingAreReportedWithTheirRemedy) {
+  WriteFile(Input, "G0 X15 Y5\nG3 X5 Y15 I5 J5\n");
+  Form->ReadingBox->setCurrentIndex(1);  // Standard
+  Convert(Input, Output);
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorder.Messages[0].Text.toStdString(),
+            "Arc on line 2 ends 8.7403 mm off its circle, but fits it with absolute arc centres.");
+  EXPECT_EQ(Recorder.Messages[0].Details.toStdString(),
+            "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini");
+  EXPECT_FALSE(QFile::exists(Output));
 }
 
 TEST_F(ConvertButton, UnknownCodesOpenTheOutputFile) {

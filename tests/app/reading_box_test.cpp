@@ -42,12 +42,12 @@ TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
   while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
   EXPECT_EQ(next, form->ReadingBox);
   EXPECT_EQ(form->LockedControls().back(), form->ReadingBox);
-  EXPECT_EQ(form->LockedControls().size(), 10u);
+  EXPECT_EQ(form->LockedControls().size(), 9u);  // all but Close, which stops a run
 }
 
 TEST_F(ReadingBox, ItsChoiceIsKeptInDataIni) {
   MakeForm()->ReadingBox->setCurrentIndex(1);  // the window closes at once
-  EXPECT_EQ(ReadFile(BesideExecutable()),
+  EXPECT_EQ(ReadFile(UserFile()),
             "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\n");
   EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Standard");
 
@@ -84,8 +84,8 @@ TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
       {"standard, ArcCentres=Absolute", "ArcCentres=Absolute\n", 1, absoluteCentre, "G1 X0.0000 Y10.0000\r"},
       {"standard: I0 J0 from the start is the start itself", "", 1, absoluteCentre, ""},
       {"legacy, ArcCentres=Incremental", "ArcCentres=Incremental\n", 0, startCentre, "G1 X0.0000 Y10.0000\r"},
-      {"legacy, ArcCentres=incremental: the reading decides", "ArcCentres=incremental\n", 0, startCentre,
-       "G1 X0.0000 Y17.3205\r"},
+      {"legacy, ArcCentres=incremental: the reading decides", "ArcCentres=incremental\n", 0,
+       absoluteCentre, "G1 X0.0000 Y10.0000\r"},
   };
   const QString input = Path(QStringLiteral("part.nc"));
   const QString output = Path(QStringLiteral("part Chordwright.nc"));

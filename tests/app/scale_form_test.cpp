@@ -95,7 +95,7 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
 
 TEST_F(ScaleForm, FirstStartShowsTheDefaultsAndWritesThemAtClose) {
   MakeForm().reset();
-  EXPECT_EQ(ReadFile(BesideExecutable()),
+  EXPECT_EQ(ReadFile(UserFile()),
             "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Legacy\n");
   EXPECT_TRUE(Recorder.Messages.empty());
 }
@@ -135,25 +135,30 @@ TEST(OutputName, ReplacesTheExtensionAfterTheLastSlash) {
 }
 
 TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
+  const QString cnc = Path(QStringLiteral("cnc"));
+  const QString out = Path(QStringLiteral("out"));
+  QDir().mkpath(cnc);
+  QDir().mkpath(out);
   const auto form = MakeForm();
-  Recorder.Answers = {QStringLiteral("/cnc/Part.tap"), QStringLiteral("/out/x.nc"), std::nullopt,
-                      std::nullopt};
+  Recorder.Answers = {cnc + "/Part.tap", out + "/x.nc", std::nullopt, std::nullopt};
 
   form->OriginalGCodeButton->click();
-  EXPECT_EQ(form->Edit1->text(), "/cnc/Part.tap");
-  EXPECT_EQ(form->Edit2->text(), "/cnc/Part Chordwright.nc");
+  EXPECT_EQ(form->Edit1->text(), cnc + "/Part.tap");
+  EXPECT_EQ(form->Edit2->text(), cnc + "/Part Chordwright.nc");
 
   form->NewGCodeButton->click();
-  EXPECT_EQ(form->Edit2->text(), "/out/x.nc");
-  EXPECT_EQ(form->Edit1->text(), "/cnc/Part.tap");
+  EXPECT_EQ(form->Edit2->text(), out + "/x.nc");
+  EXPECT_EQ(form->Edit1->text(), cnc + "/Part.tap");
 
   form->OriginalGCodeButton->click();  // cancelled
   form->NewGCodeButton->click();       // cancelled
-  EXPECT_EQ(form->Edit1->text(), "/cnc/Part.tap");
-  EXPECT_EQ(form->Edit2->text(), "/out/x.nc");
+  EXPECT_EQ(form->Edit1->text(), cnc + "/Part.tap");
+  EXPECT_EQ(form->Edit2->text(), out + "/x.nc");
 
-  const QStringList filters = {"G Code Files (*.nc *.tap *.ncc)", "Text Files (*.txt)",
-                               "All Files (*)"};
+  const QStringList openFilters = {"G-code files (*.nc *.ngc *.gcode *.gc *.tap *.cnc *.txt)",
+                                   "All files (*)"};
+  const QStringList saveFilters = {"G Code Files (*.nc *.tap *.ncc)", "Text Files (*.txt)",
+                                   "All Files (*)"};
   using Kind = FileDialogSettings::Kind;
   const struct {
     Kind Mode;
@@ -162,9 +167,9 @@ TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
     bool MustExist;
   } shown[] = {
       {Kind::Open, "G Code File to Scale", QDir::homePath(), true},
-      {Kind::Save, "G Code Output Filename", "/cnc", false},
-      {Kind::Open, "G Code File to Scale", "/cnc", true},
-      {Kind::Save, "G Code Output Filename", "/out", false},
+      {Kind::Save, "G Code Output Filename", cnc, false},
+      {Kind::Open, "G Code File to Scale", cnc, true},
+      {Kind::Save, "G Code Output Filename", out, false},
   };
   ASSERT_EQ(Recorder.Dialogs.size(), std::size(shown));
   for (std::size_t i = 0; i < std::size(shown); ++i) {
@@ -174,10 +179,54 @@ TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
     EXPECT_EQ(dialog.Title, shown[i].Title);
     EXPECT_EQ(dialog.InitialFolder, shown[i].InitialFolder);
     EXPECT_EQ(dialog.MustExist, shown[i].MustExist);
-    EXPECT_EQ(dialog.Filters, filters);
+    EXPECT_EQ(dialog.Filters, dialog.Mode == Kind::Open ? openFilters : saveFilters);
     EXPECT_EQ(dialog.DefaultSuffix, "nc");
     EXPECT_FALSE(dialog.PromptOverwrite);
   }
+}
+
+// The Open dialog starts in the folder of the input named now, else in the last folder
+// used (kept in Data.ini), else in the home folder.
+TEST_F(ScaleForm, OpenDialogStartsWhereTheInputIs) {
+  const QString jobs = Path(QStringLiteral("jobs"));
+  const QString older = Path(QStringLiteral("older"));
+  QDir().mkpath(jobs);
+  QDir().mkpath(older);
+  const struct {
+    const char* Name;
+    QString LastFolder;  // in Data.ini; empty: none
+    QString Input;       // typed in Edit1
+    QString Expected;
+  } cases[] = {
+      {"nothing known", "", "", QDir::homePath()},
+      {"the last folder", older, "", older},
+      {"the input's folder first", older, jobs + "/part.nc", jobs},
+      {"an input in no folder", older, Path(QStringLiteral("gone/part.nc")), older},
+      {"a last folder gone", Path(QStringLiteral("gone")), "part.nc", QDir::homePath()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(UserFile(), c.LastFolder.isEmpty() ? QByteArray() : "[Chordwright]\nLastFolder=" + c.LastFolder.toUtf8() + "\n");
+    Recorder.Dialogs.clear();
+    const auto form = MakeForm();
+    form->Edit1->setText(c.Input);
+    form->OriginalGCodeButton->click();
+    ASSERT_EQ(Recorder.Dialogs.size(), 1u);
+    EXPECT_EQ(Recorder.Dialogs[0].InitialFolder, c.Expected);
+  }
+}
+
+// The folder of the last input is kept for the next start.
+TEST_F(ScaleForm, KeepsTheLastFolderInDataIni) {
+  const QString jobs = Path(QStringLiteral("jobs"));
+  QDir().mkpath(jobs);
+  Recorder.Answers = {jobs + "/part.nc"};
+  MakeForm()->OriginalGCodeButton->click();
+  EXPECT_EQ(ReadFile(UserFile()), "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Legacy\nLastFolder=" +
+                                      jobs.toUtf8() + "\n");
+  MakeForm()->OriginalGCodeButton->click();
+  ASSERT_EQ(Recorder.Dialogs.size(), 2u);
+  EXPECT_EQ(Recorder.Dialogs[1].InitialFolder, jobs);
 }
 
 TEST_F(ScaleForm, SaveDialogStartsWhereThePlatformChooses) {
@@ -188,17 +237,31 @@ TEST_F(ScaleForm, SaveDialogStartsWhereThePlatformChooses) {
   EXPECT_TRUE(form->Edit2->text().isEmpty());
 }
 
-TEST_F(ScaleForm, HelpShowsItsText) {
+TEST_F(ScaleForm, HelpExplainsTheWindowAndLeadsToAbout) {
   const auto form = MakeForm();
   form->HelpButton->click();
   ASSERT_EQ(Recorder.Messages.size(), 1u);
-  const Message& help = Recorder.Messages[0];
+  const Message help = Recorder.Messages[0];
   EXPECT_EQ(help.Icon, MessageIcon::Information);
   EXPECT_EQ(help.Caption, "Help on Chordwright Conversion Program");
-  EXPECT_EQ(help.Text,
-            "This program takes a G Code File, and converts\nall Arcs to short lines.\n\n"
-            "To operate, select 2 file names, max segment & degree values and press the\n"
-            "'Convert' button.\n");
+  // Each control, the two readings, the units, and that nothing is overwritten.
+  for (const char* part :
+       {"Original G Code File: ", "New G Code File: ", "Max Segment Length: ", "in mm",
+        "Max Arc Angle (Degrees): ", "Reading: Legacy ", "Standard reads arcs", "Convert (or Enter)",
+        "Close closes the window; during a run it stops the run", "drop it on the window",
+        "always in millimetres", "(G20) are multiplied by 25.4", "Nothing is ever overwritten"}) {
+    EXPECT_TRUE(help.Text.contains(QString::fromUtf8(part))) << part;
+  }
+
+  EXPECT_EQ(help.ExtraButton, "About");
+  ASSERT_TRUE(help.ExtraAction);
+  help.ExtraAction();
+  ASSERT_EQ(Recorder.Messages.size(), 2u);
+  const Message& about = Recorder.Messages[1];
+  EXPECT_EQ(about.Caption, "About Chordwright");
+  EXPECT_TRUE(about.Text.startsWith("Chordwright " + QString::fromUtf8(CHORDWRIGHT_VERSION) + "\n"));
+  EXPECT_TRUE(about.Text.contains("MIT licence"));
+  EXPECT_TRUE(about.ExtraButton.isEmpty());
 }
 
 TEST_F(ScaleForm, CloseClosesTheWindowAndDestroyingItSavesTheLimits) {
@@ -208,7 +271,7 @@ TEST_F(ScaleForm, CloseClosesTheWindowAndDestroyingItSavesTheLimits) {
   form->CloseButton->click();
   EXPECT_FALSE(form->isVisible());
   form.reset();
-  EXPECT_EQ(ReadFile(BesideExecutable()),
+  EXPECT_EQ(ReadFile(UserFile()),
             "[Chordwright]\nMaxSegmentLength=0,25\nMaxAngle=10\nReading=Legacy\n");
 }
 
@@ -222,6 +285,29 @@ TEST_F(ScaleForm, ReportsSettingsThatCannotBeWrittenAnywhere) {
   EXPECT_EQ(report.Icon, MessageIcon::Critical);
   EXPECT_EQ(report.Caption, "Chordwright Program");
   EXPECT_EQ(report.Text, "Unable to write to " + UserFile() + ".");
+}
+
+// A Data.ini the user made read-only stays as it is; the window says once that the changed
+// settings were not kept, and nothing when there was nothing to keep.
+TEST_F(ScaleForm, LeavesAReadOnlyDataIniAloneAndSaysSoOnce) {
+  const QByteArray before = "[Chordwright]\nMaxSegmentLength=2\nMaxAngle=10\nReading=Legacy\n";
+  WriteFile(UserFile(), before);
+  ASSERT_TRUE(QFile::setPermissions(UserFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+  MakeForm().reset();  // nothing changed
+  EXPECT_TRUE(Recorder.Messages.empty());
+
+  {
+    const auto form = MakeForm();
+    EXPECT_EQ(form->Edit3->text(), "2");
+    form->Edit3->setText(QStringLiteral("0.5"));
+    form->Edit4->setText(QStringLiteral("5"));
+  }
+  EXPECT_EQ(ReadFile(UserFile()), before);
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorder.Messages[0].Icon, MessageIcon::Information);
+  EXPECT_EQ(Recorder.Messages[0].Caption, "Chordwright Program");
+  EXPECT_EQ(Recorder.Messages[0].Text, "The settings were not saved: " + UserFile() + " is read-only.");
 }
 
 }  // namespace

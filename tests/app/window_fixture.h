@@ -60,8 +60,11 @@ struct SeamRecorder {
         [this](QWidget*, const FileDialogSettings& dialog) -> std::optional<QString> {
           Dialogs.push_back(dialog);
           if (Answers.empty()) return std::nullopt;
-          std::optional<QString> answer = Answers.front();
+          // Taken apart, as GCC 12 warns of a copied optional<QString> in some builds.
+          const bool chosen = Answers.front().has_value();
+          const QString answer = Answers.front().value_or(QString());
           Answers.pop_front();
+          if (!chosen) return std::nullopt;
           return answer;
         },
         [this](QWidget*, const Message& message) {

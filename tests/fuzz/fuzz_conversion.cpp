@@ -82,12 +82,24 @@ std::int64_t ArcLine(std::string_view text, std::string_view tail) {
   return n;
 }
 
+// "Arc on line N ends D mm off its circle, but fits it with incremental (or absolute) arc
+// centres"; returns N or 0.
+std::int64_t MisreadArcLine(std::string_view text) {
+  for (const char* mode : {"incremental", "absolute"}) {
+    if (!text.ends_with(" mm off its circle, but fits it with " + std::string(mode) + " arc centres")) continue;
+    const std::size_t ends = text.find(" ends ");
+    return ends == std::string_view::npos ? 0 : ArcLine(text.substr(0, ends), "");
+  }
+  return 0;
+}
+
 void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lineCount) {
   if (failedLine < -1 || failedLine >= lineCount) Fail("failed line out of range", text);
   if (text == kDivisionByZeroText || text == kInvalidOperationText || text == kOverflowText) return;
   const std::string boundTail = " needs more than " + std::to_string(kSegmentBound) + " segments";
   std::int64_t n = ArcLine(text, boundTail);
   if (n == 0) n = ArcLine(text, " has a radius too small to reach its end point");
+  if (n == 0) n = MisreadArcLine(text);
   if (n == 0) Fail("unknown error text", text);
   if (n != failedLine + 1) Fail("error names another line than the one that failed", text);
 }
@@ -130,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.Attribution = std::string(options.substr(1));
   }
   settings.SegmentBound = kSegmentBound;
+  // The front ends refuse a limit that is not a positive number before any run.
+  if (!IsPositiveNumberText(settings.MaxSegmentLengthText) || !IsPositiveNumberText(settings.MaxAngleText)) return 0;
 
   const std::vector<std::string_view> lines = SplitLines(rest);
   const auto lineCount = static_cast<std::int64_t>(lines.size());

@@ -123,10 +123,17 @@ TEST_F(PreviewCommandLine, RefusesWhatItCannotDraw) {
       {"--preview-only", "--preview", Path("p.svg"), Path("program.nc"), Path("out.nc")},
       {"--preview", Path("p.svg"), "--preview-size", "100", Path("program.nc"), Path("out.nc")},
       {"--preview", Path("p.svg"), "--preview-plane", "zx", Path("program.nc"), Path("out.nc")},
+      {"--preview-only", "--preview", Path("p.svg"), "--suffix", "X", Path("program.nc")},
+      // One picture draws one program.
+      {"--preview", Path("p.svg"), "--suffix", "X", Path("program.nc"), Path("program.nc")},
+      {"--preview", Path("p.svg"), "-o", Path(""), Path("program.nc"), Path("program.nc")},
   };
   for (const auto& args : cases) {
     EXPECT_EQ(testing::RunConverter(args, Path("stderr.txt")), 2) << args[0] << " " << args[1];
-    EXPECT_EQ(FileCount(), 2u) << Read("stderr.txt");  // program.nc and stderr.txt
+    const std::string said = Read("stderr.txt");
+    EXPECT_TRUE(said.starts_with("chordwright-convert: ")) << said;
+    EXPECT_TRUE(said.ends_with("\nTry 'chordwright-convert --help' for more information.\n")) << said;
+    EXPECT_EQ(FileCount(), 2u) << said;  // program.nc and stderr.txt
   }
 }
 

@@ -30,8 +30,22 @@ namespace fs = std::filesystem;
 // takes seconds at most, even under the sanitizers; quadratic work would take hours.
 constexpr double kLinearTimeLimitSeconds = 60.0;
 
-constexpr const char* kFinished = "Finished\n";
-constexpr const char* kUnknownCodes = "Unknown Codes encountered, please check file\n";
+constexpr const char* kFinished = "";  // a run that finishes says nothing
+
+// A line of the converter about the input ("{in}" stands for its path), at a source line
+// when `line` is not 0.
+std::string Said(std::string_view text, int line = 0) {
+  std::string said = "chordwright-convert: {in}";
+  if (line != 0) said += ":" + std::to_string(line);
+  said += ": ";
+  said += text;
+  said += "\n";
+  return said;
+}
+// An error on a line, and the line as loaded.
+std::string FailedAt(int line, std::string_view error, std::string_view source) {
+  return Said(error, line) + Said("the line reads: " + std::string(source), line);
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -181,7 +195,7 @@ std::string TwentyMegabyteLine() {
 }
 
 const std::string kArcProgram = "G0 X0 Y0\nG2 X0 Y0 I1 J0";  // a full circle of radius 1
-const std::string kArcLine = "at line 2: G2 X0 Y0 I1 J0\n";
+const std::string kArcLine = "G2 X0 Y0 I1 J0";
 const std::string kTinyFeed = "F0." + std::string(300, '0') + "1";
 
 std::vector<BadInput> BadInputs() {
@@ -201,15 +215,25 @@ std::vector<BadInput> BadInputs() {
        .program = Text(std::string(1'000'000, '\n')),
        .body = Repeat("\r\n", 1'000'000),
        .timed = true});
-  add({.name = "TwentyMegabyteLine", .program = TwentyMegabyteLine, .entries = 1, .timed = true});
+  // Its Q words have no handler: kept as comments, so the run ends with unknown codes.
+  add({.name = "TwentyMegabyteLine",
+       .program = TwentyMegabyteLine,
+       .exit = 3,
+       .err = Said("unknown codes: Q (line 1, 512,820 words)"),
+       .entries = 1,
+       .timed = true});
 
   // Numbers in full digits (a program's "1E308" is split into "1 E308" by normalisation).
   const std::string inchOverflow = "G1 X1" + std::string(307, '0');
   add({.name = "InchOverflow",
        .program = Text("G20\n" + inchOverflow),
        .exit = 1,
-       .err = "Floating point overflow\nat line 2: " + inchOverflow + "\n"});
-  add({.name = "TooLargeToRead", .program = Text("G1 X" + std::string(309, '9')), .body = "G1 X0.0000\r\n"});
+       .err = FailedAt(2, "Floating point overflow", inchOverflow)});
+  const std::string tooLarge = "G1 X" + std::string(309, '9');
+  add({.name = "TooLargeToRead",
+       .program = Text(tooLarge),
+       .exit = 1,
+       .err = FailedAt(1, "Floating point overflow", tooLarge)});
   add({.name = "MinusZero", .program = Text("G1 X-0 Y-0"), .body = "G1 X0.0000 Y0.0000\r\n"});
   add({.name = "BelowSmallestDouble",
        .program = Text("G1 X0." + std::string(330, '0') + "1 Y-0." + std::string(330, '0') + "1"),
@@ -221,21 +245,23 @@ std::vector<BadInput> BadInputs() {
   add({.name = "ZeroFeedThenMove",
        .program = Text("F0\nG1 X1"),
        .exit = 1,
-       .err = "Floating point division by zero\nat line 2: G1 X1\n"});
+       .err = FailedAt(2, "Floating point division by zero", "G1 X1")});
   add({.name = "ZeroFeedStandingStill",
        .program = Text("G1 F0"),
        .exit = 1,
-       .err = "Invalid floating point operation\nat line 1: G1 F0\n"});
+       .err = FailedAt(1, "Invalid floating point operation", "G1 F0")});
   add({.name = "TinyFeedShortMoves", .program = Text(kTinyFeed + "\nG1 X1\nG1 X2"), .entries = 3});
   const std::string longMove = "G1 X1" + std::string(300, '0');
   add({.name = "TinyFeedLongMove",
        .program = Text(kTinyFeed + "\nG1 X1\n" + longMove),
        .exit = 1,
-       .err = "Floating point overflow\nat line 3: " + longMove + "\n"});
+       .err = FailedAt(3, "Floating point overflow", longMove)});
 
   // Limit texts, with a full circle to cut.
-  const std::string divisionByZero = "Floating point division by zero\n" + kArcLine;
-  const std::string tooManySegments = "Arc on line 2 needs more than 1000000 segments\n" + kArcLine;
+  const std::string tooManySegments =
+      FailedAt(2, "Arc on line 2 needs more than 1000000 segments", kArcLine) +
+      Said("the limits make this arc need more segments than the converter writes for one arc", 2) +
+      Said("raise --max-segment-length or --max-angle", 2);
   auto limits = [&](std::string name, std::string length, std::string angle) {
     BadInput c{.name = std::move(name), .program = Text(kArcProgram), .length = std::move(length), .angle = std::move(angle)};
     return c;
@@ -250,29 +276,32 @@ std::vector<BadInput> BadInputs() {
     c.shownAngle = std::move(angle);
     return c;
   };
-  add(failing(limits("LengthZero", "0", "10"), divisionByZero));
-  add(failing(limits("AngleZero", "1", "0"), divisionByZero));
-  add(shown(limits("LengthMinusOne", "-1", "10"), "-1.0000", "10.0000"));
-  {
-    BadInput c = shown(limits("BothMinusOne", "-1", "-1"), "-1.0000", "-1.0000");
-    c.exit = 3;
-    c.err = kUnknownCodes;
-    add(c);
-  }
+  auto refused = [&](BadInput c, const char* message) {
+    c.exit = 2;
+    c.err = std::string("chordwright-convert: ") + message + "\n";
+    return c;
+  };
+  // Limits must read whole as numbers greater than 0; anything else is refused before the run.
+  add(refused(limits("LengthZero", "0", "10"), kMaxSegmentLengthRefusal));
+  add(refused(limits("AngleZero", "1", "0"), kMaxAngleRefusal));
+  add(refused(limits("LengthMinusOne", "-1", "10"), kMaxSegmentLengthRefusal));
+  add(refused(limits("BothMinusOne", "-1", "-1"), kMaxSegmentLengthRefusal));
+  add(refused(limits("LengthComma", "0,5", "10"), kMaxSegmentLengthRefusal));
   add(failing(limits("LengthTiny", "1e-300", "10"), tooManySegments));
   add(failing(limits("AngleTiny", "1", "1e-300"), tooManySegments));
   add(shown(limits("LengthHuge", "1e300", "10"), "1E300", "10.0000"));
   add(shown(limits("AngleHuge", "1", "1e300"), "1.0000", "1E300"));
-  add(failing(limits("AngleTooLargeInRadians", "1", "1e308"), "Floating point overflow\n"));
-  add(shown(limits("BeyondDouble", "1e400", "1e400"), "0.1000", "1.0000"));
-  add(failing(limits("BelowDouble", "1e-400", "10"), divisionByZero));
-  add(shown(limits("NanAndInf", "nan", "inf"), "0.1000", "1.0000"));
-  add(shown(limits("Letters", "abc", "xyz"), "0.1000", "1.0000"));
+  add(failing(limits("AngleTooLargeInRadians", "1", "1e308"), Said("Floating point overflow")));
+  add(refused(limits("BeyondDouble", "1e400", "1e400"), kMaxSegmentLengthRefusal));
+  add(refused(limits("BelowDouble", "1e-400", "10"), kMaxSegmentLengthRefusal));
+  add(refused(limits("NanAndInf", "nan", "inf"), kMaxSegmentLengthRefusal));
+  add(refused(limits("AngleInf", "1", "inf"), kMaxAngleRefusal));
+  add(refused(limits("Letters", "abc", "xyz"), kMaxSegmentLengthRefusal));
   add(failing(limits("LengthEmpty", "", "10"),
-              "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.\nConversion Aborted\n"));
+              Said("Please enter a maximum value for the segment length of an arc Conversion Aborted.")));
   add(failing(limits("AngleEmpty", "1", ""),
-              "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\n"
-              "Conversion Aborted.\nConversion Aborted\n"));
+              Said("Please enter a maximum value for the angle subtended by a segment around an arc "
+                   "Conversion Aborted.")));
   return cases;
 }
 
@@ -287,14 +316,17 @@ TEST_P(BadInputTest, EndsAsTheRulesSay) {
   const RunResult run =
       Convert({"--max-segment-length", c.length, "--max-angle", c.angle, File("in.nc"), File("out.nc")});
   EXPECT_EQ(run.exitCode, c.exit);
-  EXPECT_EQ(run.err, c.err);
+  std::string err = c.err;
+  for (std::size_t at = err.find("{in}"); at != std::string::npos; at = err.find("{in}", at))
+    err.replace(at, 4, File("in.nc"));
+  EXPECT_EQ(run.err, err);
   if (c.timed) {
     EXPECT_LT(run.seconds, kLinearTimeLimitSeconds);
   }
 
   Snapshot after = TakeSnapshot(files);
-  if (c.exit == 1) {
-    EXPECT_TRUE(after == before) << "a failed run left the folder changed";
+  if (c.exit == 1 || c.exit == 2) {
+    EXPECT_TRUE(after == before) << "a failed or refused run left the folder changed";
     return;
   }
   ASSERT_TRUE(after.contains("out.nc"));
@@ -343,6 +375,7 @@ struct FileFault {
   std::string input = "in.nc", output = "out.nc";    // relative to the case's folder
   As as = As::Caller;
   std::string err = {};  // "{in}" and "{out}" stand for the full paths
+  int exit = 1;
 };
 
 void PrintTo(const FileFault& c, std::ostream* os) { *os << c.name; }
@@ -353,12 +386,13 @@ std::vector<FileFault> FileFaults() {
       {.name = "InputUnreadable",
        .setup = [](const fs::path& f) { fs::permissions(f / "in.nc", fs::perms::none); },
        .as = As::Nobody,
-       .err = "Cannot open file {in}\n"},
+       .err = Said("Cannot open file {in}: Permission denied")},
       {.name = "InputIsAFolder",
        .setup = [](const fs::path& f) { fs::create_directory(f / "folder.nc"); },
        .input = "folder.nc",
-       .err = "The input file does not exist.\n\nPlease check\nConversion Aborted\n"},
-      {.name = "OutputFolderMissing", .setup = noSetup, .output = "missing/out.nc", .err = "Cannot create file {out}\n"},
+       .err = Said("The input file does not exist. Please check")},
+      {.name = "OutputFolderMissing", .setup = noSetup, .output = "missing/out.nc",
+       .err = Said("Cannot create file {out}: No such file or directory")},
       {.name = "OutputFolderNotWritable",
        .setup =
            [](const fs::path& f) {
@@ -367,15 +401,16 @@ std::vector<FileFault> FileFaults() {
            },
        .output = "closed/out.nc",
        .as = As::Nobody,
-       .err = "Cannot create file {out}\n"},
+       .err = Said("Cannot create file {out}: Permission denied")},
       {.name = "OutputIsAFolder",
        .setup = [](const fs::path& f) { fs::create_directory(f / "out.nc"); },
-       .err = "Cannot create file {out}\n"},
+       .err = Said("Cannot create file {out}: File exists")},
       {.name = "OutputExists",
        .setup = [](const fs::path& f) { WriteBytes(f / "out.nc", "someone else's\n"); },
-       .err = "An existing converted file will get overwritten.\n\nPlease delete file or change converted file "
-              "name\nConversion Aborted\n"},
-      {.name = "WriteFailsPartWay", .setup = noSetup, .as = As::SmallFileLimit, .err = "Cannot create file {out}\n"},
+       .err = Said("{out} exists; use --force to replace it"),
+       .exit = 4},
+      {.name = "WriteFailsPartWay", .setup = noSetup, .as = As::SmallFileLimit,
+       .err = Said("Cannot create file {out}: File too large")},
   };
 }
 
@@ -395,14 +430,43 @@ TEST_P(FileFaultTest, NothingLostNothingLeft) {
   const RunResult run = Convert({in, out}, c.as);
   std::string err = c.err;
   for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}})
-    if (const std::size_t at = err.find(key); at != std::string::npos) err.replace(at, key.size(), value);
-  EXPECT_EQ(run.exitCode, 1);
+    for (std::size_t at = err.find(key); at != std::string::npos; at = err.find(key, at + value.size()))
+      err.replace(at, key.size(), value);
+  EXPECT_EQ(run.exitCode, c.exit);
   EXPECT_EQ(run.err, err);
   EXPECT_TRUE(TakeSnapshot(files) == before) << "the folder changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileFaultTest, ::testing::ValuesIn(FileFaults()),
                          [](const ::testing::TestParamInfo<FileFault>& info) { return info.param.name; });
+
+// Every limit refuses a text that is not a positive number before the run: the message,
+// exit status 2, nothing written. An empty length or angle keeps its own check, which comes
+// first; an empty deviation is no limit at all.
+TEST_F(Robustness, LimitTextsThatAreNotPositiveNumbers) {
+  WriteBytes(File("in.nc"), kArcProgram);
+  const struct {
+    const char* option;
+    const char* message;
+  } limits[] = {{"--max-segment-length", kMaxSegmentLengthRefusal},
+                {"--max-angle", kMaxAngleRefusal},
+                {"--max-deviation", kMaxDeviationRefusal}};
+  for (const auto& limit : limits) {
+    for (const char* text : {"0,5", "abc", "0", "-1", "nan", "inf", " 1", "1e400", "0.5mm"}) {
+      const RunResult run = Convert({limit.option, text, File("in.nc"), File("out.nc")});
+      EXPECT_EQ(run.exitCode, 2) << limit.option << " " << text;
+      EXPECT_EQ(run.err, std::string("chordwright-convert: ") + limit.message + "\n") << limit.option << " " << text;
+      EXPECT_FALSE(fs::exists(File("out.nc"))) << limit.option << " " << text;
+    }
+  }
+  const RunResult emptyFirst = Convert({"--max-segment-length", "", "--max-angle", "abc", File("in.nc"), File("out.nc")});
+  EXPECT_EQ(emptyFirst.exitCode, 1);
+  EXPECT_EQ(emptyFirst.err, "chordwright-convert: " + File("in.nc") +
+                                ": Please enter a maximum value for the segment length of an arc Conversion Aborted.\n");
+  const RunResult emptyDeviation = Convert({"--max-deviation", "", File("in.nc"), File("out.nc")});
+  EXPECT_EQ(emptyDeviation.exitCode, 0);
+  EXPECT_EQ(emptyDeviation.err, kFinished);
+}
 
 // Regression: the temporary file was named "." + name + ".XXXXXX" in full, so an output
 // name of more than 247 bytes (up to 255 are allowed) could never be saved.
@@ -428,7 +492,7 @@ struct ShrinkingInputFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view) override {}
-  void ShowError(std::string_view, const std::optional<ErrorPlace>&) override {}
+  void ShowError(std::string_view, const std::optional<ErrorPlace>&, const ConversionError*) override {}
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}
   fs::path input;
@@ -465,7 +529,7 @@ struct InterloperFrontEnd : FrontEnd {
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place) override {
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError*) override {
     errors.emplace_back(text);
     placed = placed || place.has_value();
   }
@@ -486,7 +550,8 @@ TEST_F(Robustness, OutputTakenBetweenTheChecksAndTheSave) {
   request.OutputPath = File("out.nc");
   EXPECT_EQ(RunConversion(frontEnd, request), RunOutcome::Failed);
   EXPECT_TRUE(frontEnd.warnings.empty());
-  EXPECT_EQ(frontEnd.errors, std::vector<std::string>{"Cannot create file " + File("out.nc")});
+  // The system's reason follows the text.
+  EXPECT_EQ(frontEnd.errors, std::vector<std::string>{"Cannot create file " + File("out.nc") + ": File exists"});
   EXPECT_FALSE(frontEnd.placed) << "an error of saving names no line";
   const Snapshot expected = {{"in.nc", "G1 X1\nG2 X1 Y0 I1 J1\n"}, {"out.nc", "someone else's\n"}};
   EXPECT_TRUE(TakeSnapshot(files) == expected);

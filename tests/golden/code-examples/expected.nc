@@ -5,14 +5,18 @@
 (Note: All dimensions are converted to mm)
 (Total Running Time minimum = 3 Minutes, 40.30 Seconds. )
 (plane, units, dwell, compensation)
-G21
+G21 
+(X1)
 G21
 G41 D3 P0.5000
 G42 D2 P1.0000
 G41
 G43 H1
 G44 H5
-G43
+G43 
+(Z5)
+ 
+(H1)
 G4 P250
 G17
 (scaling and offsets)
@@ -31,7 +35,9 @@ G59 P2
 G59 P3
 G59
 G59
-G59 P2
+G59 
+(X10)
+ P2
 G59 P0
 G68 A10.0000 B5.0000 R30.0000
 G68 I1.0000 R2.0000

@@ -1,0 +1,56 @@
+// The command line of chordwright-convert, read the GNU way (getopt_long).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/driver.h"
+#include "preview/preview_run.h"
+
+namespace chordwright::cli {
+
+inline constexpr const char* kProgramName = "chordwright-convert";
+
+struct Options {
+  ConversionRequest Request;     // the settings and --force; the file names are in Inputs
+  bool Quiet = false;            // no progress line
+  bool Verbose = false;          // the status texts of every phase
+  std::optional<std::string> OutputDir;  // -o DIR (or -o OUTPUT with one input)
+  std::optional<std::string> Suffix;     // --suffix TEXT: outputs beside their inputs
+  int Jobs = 0;                          // -j N; 0: the number of cores
+  std::vector<std::string> Operands;     // INPUT OUTPUT, or the INPUTs
+  preview::PreviewOptions Preview;       // --preview FILE and its options; File empty: none
+};
+
+// What reading the command line came to: options to run with, or a text to print and the
+// exit status to end with.
+struct ParsedCommandLine {
+  std::optional<Options> Run;
+  std::string Text;      // --help or --version on standard output; else the problem
+  bool ToStandardOutput = false;
+  int ExitStatus = 0;
+};
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv);
+
+std::string UsageText();
+
+// One conversion of a batch: its input and the output it is written to.
+struct Job {
+  std::string Input;
+  std::string Output;
+};
+
+// The conversions the operands ask for, or the problem with them.
+struct JobList {
+  std::vector<Job> Jobs;
+  std::string Problem;
+};
+JobList JobsOf(const Options& options);
+
+// The input's name with its extension replaced by " TEXT.nc", as the window names its
+// outputs ("part.nc" -> "part Chordwright.nc").
+std::string NameBeside(const std::string& input, const std::string& text);
+
+}  // namespace chordwright::cli

@@ -1,0 +1,82 @@
+#include "conversion/error_causes.h"
+
+namespace chordwright {
+
+namespace {
+
+// 1204 -> "1,204"
+std::string GroupedDigits(std::int64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+}  // namespace
+
+std::string CauseText(const ConversionError& error) {
+  switch (error.Cause) {
+    case ErrorCause::ArcWithoutCentre:
+      return "the arc has no centre words (no I, J, K or R)";
+    case ErrorCause::CommentBetweenArcWords:
+      return "a comment stands between the arc's words, and the legacy reading ends an arc's words at a comment";
+    case ErrorCause::ValueNotANumber:
+      return "the word " + error.CauseWord + " has a value that is not a number (expressions and parameters are "
+             "not read)";
+    case ErrorCause::RadiusFormInLegacy:
+      return "the arc is in the radius form (R), which the legacy reading does not read";
+    case ErrorCause::RadiusArcStartUnset:
+      return "the arc is in the radius form (R), but no move before it set its start point";
+    case ErrorCause::TooManySegments:
+      return "the limits make this arc need more segments than the converter writes for one arc";
+    case ErrorCause::FitsIncrementalCentres:  // the error's own text says it
+    case ErrorCause::FitsAbsoluteCentres:
+    case ErrorCause::None:
+      break;
+  }
+  return {};
+}
+
+std::string RemedyText(const ConversionError& error, NameForm form) {
+  const bool commandLine = form == NameForm::CommandLine;
+  switch (error.Cause) {
+    case ErrorCause::ArcWithoutCentre:
+      return "give the arc its centre with I, J or K, or write it as a straight move";
+    case ErrorCause::CommentBetweenArcWords:
+      return "move the comment to the end of the line";
+    case ErrorCause::ValueNotANumber:
+      return "write the value as a plain number";
+    case ErrorCause::RadiusFormInLegacy:
+      return commandLine ? "use --reading standard" : "Choose the Standard reading";
+    case ErrorCause::RadiusArcStartUnset:
+      return "move to the arc's start point before the arc";
+    case ErrorCause::TooManySegments:
+      return commandLine ? "raise --max-segment-length or --max-angle" : "raise Max Segment Length or Max Angle";
+    case ErrorCause::FitsIncrementalCentres:
+      return commandLine ? "use --reading standard, or --arc-centres incremental" : "Choose the Standard reading";
+    case ErrorCause::FitsAbsoluteCentres:
+      return commandLine ? "use --arc-centres absolute" : "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini";
+    case ErrorCause::None:
+      break;
+  }
+  return {};
+}
+
+std::string UnknownCodesText(const std::vector<UnknownCodeUse>& codes) {
+  if (codes.empty()) return {};
+  std::string text = "unknown codes: ";
+  bool first = true;
+  for (const UnknownCodeUse& use : codes) {
+    if (!first) text += ", ";
+    first = false;
+    text += use.Code;
+    if (use.FirstLine == use.LastLine)
+      text += " (line " + std::to_string(use.FirstLine);
+    else
+      text += " (lines " + std::to_string(use.FirstLine) + "-" + std::to_string(use.LastLine);
+    if (use.Count > 1) text += ", " + GroupedDigits(use.Count) + " words";
+    text += ")";
+  }
+  return text;
+}
+
+}  // namespace chordwright
