@@ -309,6 +309,33 @@ struct MarkGrid {
   std::vector<bool> taken;
 };
 
+// Segment k (1 to n) of an arc ends here: the last one where the run wrote it, the others
+// on the arc at k/n of its sweep, where the converter put them (to far less than a pixel).
+void SegmentEndAt(const PathMove& move, const PathArc& arc, std::size_t k, double out[3]) {
+  if (k >= arc.SegmentCount) {
+    out[0] = arc.LastSegment.X, out[1] = arc.LastSegment.Y, out[2] = arc.LastSegment.Z;
+    return;
+  }
+  ArcPointAt(move, arc, static_cast<double>(k) / static_cast<double>(arc.SegmentCount), out);
+}
+
+// The segments of one arc and, through `grid`, their vertices.
+void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, const Scene& scene,
+                     const PathMove& move, const PathArc& arc) {
+  const std::size_t n = arc.SegmentCount;
+  double p[3];
+  if (move.StartKnown) pen.MoveTo(scene.Device(move.Start));
+  for (std::size_t k = 1; k <= n; ++k) {
+    SegmentEndAt(move, arc, k, p);
+    const DevicePoint d = scene.Device(p);
+    if (k == 1 && !move.StartKnown)
+      pen.MoveTo(d);
+    else
+      pen.LineTo(d);
+    if (grid.Take(d)) marks.push_back(d);
+  }
+}
+
 void DrawSegments(Canvas& canvas, const Scene& scene, double width) {
   const double markSize = std::max(3.0, width * 3.0);
   // Vertices only where they stand apart: a mark every few pixels at most.
@@ -321,16 +348,7 @@ void DrawSegments(Canvas& canvas, const Scene& scene, double width) {
       if (move.Arc == kNoArc) continue;
       const PathArc& arc = scene.path.Arcs[move.Arc];
       if (arc.SegmentCount == 0) continue;
-      if (move.StartKnown) pen.MoveTo(scene.Device(move.Start));
-      const PathPoint* p = scene.path.SegmentEnds.data() + arc.FirstSegment;
-      for (std::size_t k = 0; k < arc.SegmentCount; ++k) {
-        const DevicePoint d = scene.Device(p[k]);
-        if (k == 0 && !move.StartKnown)
-          pen.MoveTo(d);
-        else
-          pen.LineTo(d);
-        if (grid.Take(d)) marks.push_back(d);
-      }
+      DrawArcSegments(pen, grid, marks, scene, move, arc);
     }
   }
   if (!marks.empty()) canvas.Marks(marks.data(), marks.size(), markSize, kVertexColour);

@@ -170,6 +170,35 @@ TEST_F(PreviewTest, SegmentsAloneShowOnlyTheArcs) {
   }
 }
 
+// The segments are drawn where the run wrote them, though only the last end is kept: a
+// half circle from (30, 45) about (30, 30) in three segments has its vertices at 150 and
+// 210 degrees, so the middle segment runs along x = 17.0, 2 mm inside the circle's left end.
+TEST_F(PreviewTest, SegmentsRunBetweenTheirWrittenEnds) {
+  Toolpath path;
+  std::vector<double> ends;
+  for (int k = 1; k <= 3; ++k) {
+    const double a = kPi / 2 + kPi * k / 3;
+    ends.insert(ends.end(), {30 + 15 * std::cos(a), 30 + 15 * std::sin(a), 0.0});
+  }
+  Move m = Straight(MoveKind::Arc, 1, {30, 45, 0}, {30, 15, 0});
+  m.Centre = {30, 30, 0};
+  m.Radius = 15;
+  m.StartAngle = kPi / 2;
+  m.SweepAngle = kPi;
+  m.SegmentEnds = ends.data();
+  m.SegmentCount = 3;
+  RecordMove(path, m);
+  DrawOptions o = Options();
+  o.ShowProgram = false;
+  const double x = 30 + 15 * std::cos(kPi * 5 / 6);
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const QImage image = Render(b, path, o);
+    EXPECT_TRUE(AnyNear(image, At(path, o, x, 30), 1, Orange));
+    EXPECT_FALSE(AnyNear(image, At(path, o, 15, 30), 3, Inked));
+  }
+}
+
 // The program's arcs are true arcs, turning the way they say: a half circle from the top
 // of its circle (30, 45) about (30, 30), in three segments, passes through the left or the
 // right end of the circle, where its segments (60 degrees each) stay 2 mm inside.
