@@ -309,24 +309,32 @@ struct MarkGrid {
   std::vector<bool> taken;
 };
 
-// Segment k (1 to n) of an arc ends here: the last one where the run wrote it, the others
-// on the arc at k/n of its sweep, where the converter put them (to far less than a pixel).
-void SegmentEndAt(const PathMove& move, const PathArc& arc, std::size_t k, double out[3]) {
-  if (k >= arc.SegmentCount) {
-    out[0] = arc.LastSegment.X, out[1] = arc.LastSegment.Y, out[2] = arc.LastSegment.Z;
-    return;
-  }
-  ArcPointAt(move, arc, static_cast<double>(k) / static_cast<double>(arc.SegmentCount), out);
-}
-
-// The segments of one arc and, through `grid`, their vertices.
+// The segments of one arc and, through `grid`, their vertices. Only the last end is kept;
+// the others lie on the arc at k/n of its sweep, where the converter put them (to far less
+// than a pixel), found by turning from one to the next.
 void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, const Scene& scene,
                      const PathMove& move, const PathArc& arc) {
   const std::size_t n = arc.SegmentCount;
+  int first, second, normal;
+  ArcAxes(arc.Plane, first, second, normal);
+  const double step = arc.SweepAngle / static_cast<double>(n);
+  const double c = std::cos(step), s = std::sin(step);
+  const double centre1 = Axis(arc.Centre, first), centre2 = Axis(arc.Centre, second);
+  const double normal0 = Axis(move.Start, normal), rise = Axis(move.End, normal) - normal0;
+  double x = arc.Radius * std::cos(arc.StartAngle), y = arc.Radius * std::sin(arc.StartAngle);
   double p[3];
   if (move.StartKnown) pen.MoveTo(scene.Device(move.Start));
   for (std::size_t k = 1; k <= n; ++k) {
-    SegmentEndAt(move, arc, k, p);
+    if (k == n) {
+      p[0] = arc.LastSegment.X, p[1] = arc.LastSegment.Y, p[2] = arc.LastSegment.Z;
+    } else {
+      const double turned = x * c - y * s;
+      y = x * s + y * c;
+      x = turned;
+      p[first] = centre1 + x;
+      p[second] = centre2 + y;
+      p[normal] = normal0 + rise * (static_cast<double>(k) / static_cast<double>(n));
+    }
     const DevicePoint d = scene.Device(p);
     if (k == 1 && !move.StartKnown)
       pen.MoveTo(d);
