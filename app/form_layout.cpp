@@ -8,13 +8,13 @@
 namespace chordwright::app {
 namespace {
 
-// The texts that must fit a fixed width (Label4, and the first line of Label5 with the
+// The texts that must fit a fixed width (Label4, Label7, and the first line of Label5 with the
 // room it may take to its left).
 struct FixedWidthText {
   const char* Text;
   int Width;
 };
-constexpr FixedWidthText kFixedWidthTexts[] = {{"Max Segment Length", 109}, {"Max Arc Angle", 77}};
+constexpr FixedWidthText kFixedWidthTexts[] = {{"Max Segment Length", 109}, {"Max Arc Angle", 77}, {"Max Deviation (mm)", 109}};
 
 bool TextsFit(const QFont& font) {
   const QFontMetrics metrics(font);

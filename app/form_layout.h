@@ -1,4 +1,4 @@
-// Fitting the window's fixed pixel layout (455 x 200 at 96 DPI; Qt scales it for high-DPI
+// Fitting the window's fixed pixel layout (455 x 227 at 96 DPI; Qt scales it for high-DPI
 // screens) to whatever font the desktop offers.
 #pragma once
 

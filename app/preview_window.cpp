@@ -11,7 +11,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "conversion/driver.h"
 #include "conversion/file_io.h"
@@ -46,26 +48,50 @@ struct PreviewProgress : ProgressSink {
   QLabel* Status;
 };
 
+// The input's lines as the conversion reads them, kept for the hover text.
+struct KeptLines : LineSource {
+  KeptLines(InputFile& file, PreviewProgram& program) : File(file), Program(program) {}
+  bool NextLine(std::string_view& line) override {
+    if (!File.NextLine(line)) return false;
+    Program.Bytes.append(line);
+    Ends.push_back(Program.Bytes.size());
+    return true;
+  }
+  std::int64_t LineCount() const override { return File.LineCount(); }
+  // Program.Lines into Bytes, once no more is read.
+  void Keep() {
+    Program.Lines.reserve(Ends.size());
+    std::size_t start = 0;
+    for (const std::size_t end : Ends) {
+      Program.Lines.push_back(std::string_view(Program.Bytes).substr(start, end - start));
+      start = end;
+    }
+  }
+  InputFile& File;
+  PreviewProgram& Program;
+  std::vector<std::size_t> Ends;
+};
+
 std::shared_ptr<PreviewProgram> ConvertForPreview(const std::string& inputPath,
                                                   const ConversionSettings& settings,
                                                   const std::atomic<bool>& cancel, QLabel* status) {
   auto program = std::make_shared<PreviewProgram>();
+  std::optional<InputFile> input;
   try {
-    const InputFile input(inputPath);
-    program->Bytes.assign(input.Bytes());
+    input.emplace(inputPath);
   } catch (const ConversionError& e) {
     program->Outcome = e.what();
     return program;
   }
-  program->Lines = SplitLines(program->Bytes);
+  KeptLines source(*input, *program);
   PreviewProgress progress(cancel, status);
   try {
-    const preview::RecordedRun run =
-        preview::RecordLines(program->Lines, settings, program->Path, &progress);
+    const preview::RecordedRun run = preview::RecordLines(source, settings, program->Path, &progress);
     if (run.Outcome == RunOutcome::Failed) program->Outcome = "Error: " + run.ErrorText;
   } catch (const PreviewCancelled&) {
     return nullptr;
   }
+  source.Keep();
   return program;
 }
 

@@ -27,7 +27,7 @@ namespace chordwright::app {
 
 // A program converted for its preview: the toolpath and the source lines for the hover text.
 struct PreviewProgram {
-  std::string Bytes;                    // the file as loaded
+  std::string Bytes;                    // the lines read, one after the other without breaks
   std::vector<std::string_view> Lines;  // into Bytes
   preview::Toolpath Path;
   std::string Outcome;  // the error that ended the run, or empty

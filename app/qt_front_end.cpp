@@ -76,6 +76,10 @@ void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace
   ShowErrorReport(Seams, &Window, text, place, error);
 }
 
+void QtFrontEnd::ShowUnknownCodes(std::string_view summary) { Notes_.emplace_back(summary); }
+
+void QtFrontEnd::ShowDiagnostic(std::string_view line) { Notes_.emplace_back(line); }
+
 void QtFrontEnd::SetControlsEnabled(bool enabled) {
   if (!enabled) {
     QWidget* focus = QApplication::focusWidget();

@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/seams.h"
@@ -37,6 +38,12 @@ class QtFrontEnd final : public FrontEnd {
   void OpenFile(const std::string& path) override;
   void ShowProgress(std::int64_t j, std::int64_t m) override;
   bool StopRequested() override;
+  void ShowDiagnostic(std::string_view line) override;
+  void ShowUnknownCodes(std::string_view summary) override;
+
+  // What the run noticed, for the notes box after it: the unknown-codes summary, then the
+  // notes, as the driver gave them.
+  const std::vector<std::string>& Notes() const { return Notes_; }
 
  private:
   QWidget& Window;
@@ -48,6 +55,7 @@ class QtFrontEnd final : public FrontEnd {
   QElapsedTimer SinceProgressShown;
   std::function<bool()> StopWanted;
   QElapsedTimer SinceEventsProcessed;
+  std::vector<std::string> Notes_;
 };
 
 }  // namespace chordwright::app

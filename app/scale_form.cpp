@@ -29,7 +29,11 @@
 namespace chordwright::app {
 namespace {
 
-constexpr QSize kClientSize(455, 235);  // 200 high before the Preview button
+// The row of Max Deviation, under the two other limits, moves the buttons down; the Preview
+// button sits under Help, in a row of its own.
+constexpr int kDeviationRow = 27;
+constexpr int kPreviewRow = 35;
+constexpr QSize kClientSize(455, 200 + kDeviationRow + kPreviewRow);
 
 template <typename Control>
 Control* MakeControl(QWidget* form, const char* name, const char* text, QRect rect) {
@@ -134,17 +138,21 @@ void TScaleForm::CreateControls() {
   Label5 = MakeRightLabel(this, "Label5", "Max Arc Angle (Degrees)", {255, 124, 69, 26}, 247, true);
   Edit4 = MakeEdit(this, "Edit4", {328, 128, 121, 21},
                    "Maximum angle subtended by a segment around the arc centre (degrees)");
-  ConvertButton = MakeControl<QPushButton>(this, "ConvertButton", "Convert", {21, 162, 72, 27});
+  ConvertButton = MakeControl<QPushButton>(this, "ConvertButton", "Convert", {21, 162 + kDeviationRow, 72, 27});
   ConvertButton->setDefault(true);  // Enter converts (keyPressEvent)
-  CloseButton = MakeControl<QPushButton>(this, "CloseButton", "Close", {119, 162, 65, 27});
-  HelpButton = MakeControl<QPushButton>(this, "HelpButton", "Help", {374, 162, 72, 27});
+  CloseButton = MakeControl<QPushButton>(this, "CloseButton", "Close", {119, 162 + kDeviationRow, 65, 27});
+  HelpButton = MakeControl<QPushButton>(this, "HelpButton", "Help", {374, 162 + kDeviationRow, 72, 27});
   // In the room between Close and Help.
-  Label6 = MakeRightLabel(this, "Label6", "Reading", {192, 169, 48, 13}, 188, false);
+  Label6 = MakeRightLabel(this, "Label6", "Reading", {192, 169 + kDeviationRow, 48, 13}, 188, false);
   ReadingBox = new QComboBox(this);
   ReadingBox->setObjectName(QStringLiteral("ReadingBox"));
   ReadingBox->addItems({QStringLiteral("Legacy"), QStringLiteral("Standard")});
-  ReadingBox->setGeometry(246, 165, 116, 21);
-  PreviewButton = MakeControl<QPushButton>(this, "PreviewButton", "Preview", {374, 197, 72, 27});
+  ReadingBox->setGeometry(246, 165 + kDeviationRow, 116, 21);
+  Label7 = MakeRightLabel(this, "Label7", "Max Deviation (mm)", {8, 159, 105, 13}, 4, false);
+  Edit5 = MakeEdit(this, "Edit5", {120, 155, 121, 21},
+                   "Largest distance between a segment and its arc (mm); empty for no limit");
+  PreviewButton =
+      MakeControl<QPushButton>(this, "PreviewButton", "Preview", {374, 162 + kDeviationRow + kPreviewRow, 72, 27});
 }
 
 void TScaleForm::CreateDialogs() {
@@ -158,7 +166,7 @@ void TScaleForm::CreateDialogs() {
 
 void TScaleForm::SetTabOrder() {
   QWidget* const order[] = {Edit1, Edit2, ConvertButton, OriginalGCodeButton, NewGCodeButton,
-                            HelpButton, CloseButton, Edit3, Edit4, ReadingBox, PreviewButton};
+                            HelpButton, CloseButton, Edit3, Edit4, Edit5, ReadingBox, PreviewButton};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
   order[0]->setFocus();  // the first in the tab order has the focus at start
@@ -198,7 +206,8 @@ void TScaleForm::CentreOnScreen() {
 
 std::vector<QWidget*> TScaleForm::LockedControls() const {
   return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton,
-          Edit1,         Edit2,               Edit3,          Edit4,      ReadingBox};
+          Edit1,         Edit2,               Edit3,          Edit4,      Edit5,
+          ReadingBox};
 }
 
 ReadingMode TScaleForm::SelectedReading() const {
@@ -209,6 +218,7 @@ void TScaleForm::FormCreate() {
   const WindowSettings settings = Settings.Read();
   Edit3->setText(settings.MaxSegmentLengthText);
   Edit4->setText(settings.MaxAngleText);
+  Edit5->setText(settings.MaxDeviationText);
   Attribution = settings.Attribution;
   ReadingBox->setCurrentIndex(settings.Reading == ReadingMode::Standard ? 1 : 0);
   ArcCentres = settings.ArcCentres;
@@ -229,7 +239,14 @@ void TScaleForm::OriginalGCodeButtonClick() {
   UseInputFile(*chosen);
 }
 
+// The status of an earlier run says nothing of a new input.
+void TScaleForm::ClearStatus() {
+  Label3->clear();
+  Label3->adjustSize();
+}
+
 void TScaleForm::UseInputFile(const QString& path) {
+  ClearStatus();
   Edit1->setText(path);
   OpenDialog1.InitialFolder = FolderPartOf(path);
   DerivedName = DerivedOutputName(path);
@@ -241,6 +258,7 @@ void TScaleForm::UseInputFile(const QString& path) {
 // A name typed in the input box fills in the output box, unless the user has put a name
 // of their own there.
 void TScaleForm::Edit1Edit(const QString& text) {
+  ClearStatus();
   if (!Edit2->text().isEmpty() && Edit2->text() != DerivedName) return;
   DerivedName = text.isEmpty() ? QString() : DerivedOutputName(text);
   Edit2->setText(DerivedName);
@@ -260,6 +278,7 @@ ConversionRequest TScaleForm::RequestFromControls() const {
   request.OutputPath = Edit2->text().toStdString();
   request.Settings.MaxSegmentLengthText = Edit3->text().toStdString();
   request.Settings.MaxAngleText = Edit4->text().toStdString();
+  request.Settings.MaxDeviationText = Edit5->text().toStdString();
   request.Settings.Attribution = Attribution;
   request.Settings.Reading = SelectedReading();
   request.Settings.ArcCentres = ArcCentres;
@@ -272,6 +291,7 @@ void TScaleForm::ConvertButtonClick() {
   StopWanted = false;
   QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams, [this] { return StopWanted; });
   RunConversion(frontEnd, request);  // unlocks the controls however the run ends
+  if (!frontEnd.Notes().empty()) Seams.ShowMessage(this, NotesReport(frontEnd.Notes()));
 }
 
 void TScaleForm::HelpButtonClick() {
@@ -333,6 +353,7 @@ void TScaleForm::FormDestroy() {
   WindowSettings settings;
   settings.MaxSegmentLengthText = Edit3->text();
   settings.MaxAngleText = Edit4->text();
+  settings.MaxDeviationText = Edit5->text();
   settings.Reading = SelectedReading();
   const QString inputFolder = FolderPartOf(Edit1->text());
   settings.LastFolder = IsFolder(inputFolder) ? inputFolder : LastFolder;

@@ -34,6 +34,8 @@ inline constexpr const char* kHelpText =
     "(part.nc gives \"part Chordwright.nc\"); change it as you like.\n"
     "Max Segment Length: the longest line an arc becomes, in mm.\n"
     "Max Arc Angle (Degrees): the widest angle a line may span around the arc's centre.\n"
+    "Max Deviation (mm): the largest distance between a line and its arc; leave it empty "
+    "for no such limit.\n"
     "Reading: Legacy converts every file as this program always has: I, J and K give the "
     "arc's centre as a position (until G91.1), and arcs by radius (R) are refused. "
     "Standard reads arcs as RS274 controllers and today's CAM programs do: I, J and K "
@@ -106,6 +108,8 @@ class TScaleForm : public QWidget {
   QPushButton* HelpButton = nullptr;
   QLabel* Label6 = nullptr;
   QComboBox* ReadingBox = nullptr;  // how arcs are read: Legacy (item 0) or Standard (item 1)
+  QLabel* Label7 = nullptr;
+  QLineEdit* Edit5 = nullptr;  // the maximum deviation from the arc, mm; empty for no limit
   QPushButton* PreviewButton = nullptr;  // under Help
 
   FileDialogSettings OpenDialog1;
@@ -127,6 +131,7 @@ class TScaleForm : public QWidget {
   ReadingMode SelectedReading() const;
   ConversionRequest RequestFromControls() const;  // the files and settings the controls show
   QString OpenDialogFolder() const;
+  void ClearStatus();
 
   WindowSeams Seams;
   SettingsFile Settings;

@@ -116,6 +116,8 @@ WindowSettings SettingsFile::Read() const {
     settings.MaxSegmentLengthText = QString::fromStdString(*value);
   if (const auto value = document.Value(kSettingsSection, "MaxAngle"))
     settings.MaxAngleText = QString::fromStdString(*value);
+  if (const auto value = document.Value(kSettingsSection, "MaxDeviation"))
+    settings.MaxDeviationText = QString::fromStdString(*value);
   if (const auto value = document.Value(kSettingsSection, "Attribution"))
     settings.Attribution = *value;
   if (const auto value = document.Value(kSettingsSection, "Reading"))
@@ -136,6 +138,8 @@ SettingsSaved SettingsFile::Write(const WindowSettings& settings) const {
   IniDocument document = IniDocument::Parse(before.Bytes);
   SetChanged(document, "MaxSegmentLength", settings.MaxSegmentLengthText);
   SetChanged(document, "MaxAngle", settings.MaxAngleText);
+  if (!settings.MaxDeviationText.isEmpty() || document.Value(kSettingsSection, "MaxDeviation"))
+    SetChanged(document, "MaxDeviation", settings.MaxDeviationText);
   SetChanged(document, "Reading", QString::fromStdString(ReadingText(settings.Reading, NameForm::SettingsFile)));
   if (!settings.LastFolder.isEmpty()) SetChanged(document, "LastFolder", settings.LastFolder);
   const std::string text = document.Text();

@@ -34,6 +34,9 @@ struct WindowSettings {
   QString MaxSegmentLengthText = QString::fromLatin1(kDefaultMaxSegmentLengthText);
   // Edit4, key MaxAngle
   QString MaxAngleText = QString::fromLatin1(kDefaultMaxAngleText);
+  // Edit5, key MaxDeviation: empty for no limit. Written when given, or to empty a key
+  // the file already has.
+  QString MaxDeviationText;
   std::string Attribution = kDefaultAttribution;  // key Attribution: read, never written
   // ReadingBox, key Reading: "Legacy" or "Standard"; any other text reads as Legacy.
   ReadingMode Reading = ReadingMode::Legacy;

@@ -11,6 +11,9 @@
 //   fine          100,000 arcs of radius 0.5 to 5 mm and sweep 10 to 90 degrees.
 //   long-line     one line of 20 MB of words.
 //   long-comment  one line of 20 MB inside an unclosed comment "(".
+//   blank-lines   100,000,000 empty lines (100 MB of LF): memory per line.
+//   many-arcs     "G0 X0 Y0", then one line of 625,000 full circles "G2 X0 Y0 I1 J0 "
+//                 (9.4 MB): memory for a line whose output runs to hundreds of megabytes.
 // --scale multiplies every line count and the long lines' size (for quick runs and
 // profiling); --programs picks some of them.
 //
@@ -28,6 +31,7 @@
 // Randomness comes from SplitMix64 with integer-to-double mappings of our own, so a
 // seed gives the same bytes with any standard library. Coordinates are written from
 // integers (value x 10^decimals) and read back as the converter reads them.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -42,7 +46,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 
 // ---- Random numbers ----
 
@@ -127,11 +131,14 @@ class Writer {
   std::string& Line() { return buffer_; }
   // Ends the line being built in Line().
   void EndLine() {
+    longest_ = std::max(longest_, static_cast<std::int64_t>(buffer_.size() - lineStart_));
     buffer_.push_back('\n');
+    lineStart_ = buffer_.size();
     ++lines_;
     if (buffer_.size() >= kChunk) Flush();
   }
   std::int64_t Lines() const { return lines_; }
+  std::int64_t Longest() const { return longest_; }
   std::int64_t Bytes() const { return bytes_ + static_cast<std::int64_t>(buffer_.size()); }
   void Close() {
     Flush();
@@ -151,7 +158,10 @@ class Writer {
       Fail("cannot write " + temp_);
     bytes_ += static_cast<std::int64_t>(buffer_.size());
     buffer_.clear();
+    lineStart_ = 0;
   }
+  std::size_t lineStart_ = 0;  // in buffer_, of the line being built
+  std::int64_t longest_ = 0;
   std::string path_, temp_;
   std::FILE* file_ = nullptr;
   std::string buffer_;
@@ -160,7 +170,8 @@ class Writer {
 
 struct Summary {
   std::string Name;
-  std::int64_t Lines = 0, Bytes = 0, Arcs = 0;
+  std::int64_t Lines = 0, Bytes = 0, Arcs = 0;  // Arcs: the source lines that hold arcs
+  std::int64_t Longest = 0;                     // the longest line, in bytes, without its break
 };
 
 // ---- Tool position and moves ----
@@ -285,7 +296,7 @@ void Preamble(Writer& w, const char* name, std::uint64_t seed) {
 Summary Finish(Writer& w, const char* name, std::int64_t arcs) {
   w.Line() += "M30";
   w.EndLine();
-  Summary s{name, w.Lines(), w.Bytes(), arcs};
+  Summary s{name, w.Lines(), w.Bytes(), arcs, w.Longest()};
   w.Close();
   return s;
 }
@@ -422,7 +433,29 @@ Summary GenerateLongLine(const std::string& dir, std::uint64_t seed, std::int64_
   Writer w(dir + "/" + name + ".nc");
   w.Line() = std::move(text);
   w.EndLine();
-  Summary s{name, w.Lines(), w.Bytes(), 0};
+  Summary s{name, w.Lines(), w.Bytes(), 0, w.Longest()};
+  w.Close();
+  return s;
+}
+
+Summary GenerateBlankLines(const std::string& dir, std::int64_t count) {
+  Writer w(dir + "/blank-lines.nc");
+  for (std::int64_t k = 0; k < count; ++k) w.EndLine();
+  Summary s{"blank-lines", w.Lines(), w.Bytes(), 0, w.Longest()};
+  w.Close();
+  return s;
+}
+
+Summary GenerateManyArcs(const std::string& dir, std::int64_t arcs) {
+  Writer w(dir + "/many-arcs.nc");
+  w.Line() = "G0 X0 Y0";
+  w.EndLine();
+  std::string text;
+  text.reserve(static_cast<std::size_t>(arcs) * 15);
+  for (std::int64_t k = 0; k < arcs; ++k) text += "G2 X0 Y0 I1 J0 ";
+  w.Line() += text;
+  w.EndLine();
+  Summary s{"many-arcs", w.Lines(), w.Bytes(), 1, w.Longest()};
   w.Close();
   return s;
 }
@@ -430,7 +463,7 @@ Summary GenerateLongLine(const std::string& dir, std::uint64_t seed, std::int64_
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "Usage: generate_programs [--seed N] [--scale F] [--programs lines,mill,fine,long-line,"
-               "long-comment] OUTDIR\n");
+               "long-comment,blank-lines,many-arcs] OUTDIR\n");
   std::exit(2);
 }
 
@@ -439,7 +472,7 @@ Summary GenerateLongLine(const std::string& dir, std::uint64_t seed, std::int64_
 int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   double scale = 1.0;
-  std::string programs = "lines,mill,fine,long-line,long-comment";
+  std::string programs = "lines,mill,fine,long-line,long-comment,blank-lines,many-arcs";
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -482,10 +515,12 @@ int main(int argc, char** argv) {
   if (wanted("fine")) done.push_back(GenerateFine(dir, seed, scaled(100000)));
   if (wanted("long-line")) done.push_back(GenerateLongLine(dir, seed, scaled(20000000), false));
   if (wanted("long-comment")) done.push_back(GenerateLongLine(dir, seed, scaled(20000000), true));
+  if (wanted("blank-lines")) done.push_back(GenerateBlankLines(dir, scaled(100000000)));
+  if (wanted("many-arcs")) done.push_back(GenerateManyArcs(dir, scaled(625000)));
 
-  // name lines bytes arcs, one program a line: read by bench/run.sh.
+  // name lines bytes arc-lines longest, one program a line: read by bench/run.sh.
   for (const Summary& s : done)
-    std::printf("%s %lld %lld %lld\n", s.Name.c_str(), static_cast<long long>(s.Lines),
-                static_cast<long long>(s.Bytes), static_cast<long long>(s.Arcs));
+    std::printf("%s %lld %lld %lld %lld\n", s.Name.c_str(), static_cast<long long>(s.Lines),
+                static_cast<long long>(s.Bytes), static_cast<long long>(s.Arcs), static_cast<long long>(s.Longest));
   return 0;
 }

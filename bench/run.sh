@@ -10,7 +10,8 @@
 #   --seed      generator seed (default 1)
 #   --scale     multiplies the programs' sizes (default 1; e.g. 0.1 for a quick look)
 #   --cpu       the core to run on, through taskset (default 1)
-#   --programs  some of lines,mill,fine,long-line,long-comment (default all)
+#   --programs  some of lines,mill,fine,long-line,long-comment,blank-lines,many-arcs
+#               (default all)
 #   --data      folder of the generated programs and outputs
 #               (default ${TMPDIR:-/tmp}/chordwright-bench-seedN-scaleF; reused when it
 #               holds programs of the same seed, scale and generator)
@@ -19,11 +20,12 @@
 # Environment: BENCH_JOBS, parallel compile jobs (default: the number of cores).
 #
 # Columns: source lines/s, arc segments/s (output lines - source lines - 6 header lines
-# + one for each arc, whose source line the segments replace), output MB/s (10^6 bytes),
-# peak resident memory (/usr/bin/time %M), the memory allowed (2 x (input + output) +
-# 64 MB), and conversion time / copy time, the copy being `cp` of the finished output,
-# timed in the same run on the same core. Times are wall-clock medians; "cpu s" is the
-# median user + system time, a check on how much other work on the machine slowed a run.
+# + one for each source line holding arcs, which the segments replace), output MB/s (10^6
+# bytes), peak resident memory (/usr/bin/time %M), the memory allowed (64 MB + 4 x the
+# program's longest line, whatever the number of lines), and conversion time / copy time,
+# the copy being `cp` of the finished output, timed in the same run on the same core.
+# Times are wall-clock medians; "cpu s" is the median user + system time, a check on how
+# much other work on the machine slowed a run.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +33,7 @@ runs=5
 seed=1
 scale=1
 cpu=1
-programs=lines,mill,fine,long-line,long-comment
+programs=lines,mill,fine,long-line,long-comment,blank-lines,many-arcs
 data=
 build="$root/build-release"
 keep=0
@@ -45,7 +47,7 @@ while [ $# -gt 0 ]; do
     --data) data=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     *) echo "bench/run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -115,7 +117,7 @@ echo
 
 results=()
 for p in ${programs//,/ }; do
-  read -r _ in_lines in_bytes arcs < <(grep "^$p " "$data/programs.txt")
+  read -r _ in_lines in_bytes arcs longest < <(grep "^$p " "$data/programs.txt")
   in="$data/$p.nc"
   out="$data/$p.out"
   copy="$data/$p.copy"
@@ -156,7 +158,7 @@ for p in ${programs//,/ }; do
   tc=$(printf '%s\n' "${copy_times[@]}" | median)
   kb=$(printf '%s\n' "${rss[@]}" | median)
   tcpu=$(printf '%s\n' "${cpu_times[@]}" | median)
-  results+=("$p $in_lines $in_bytes $arcs $out_lines $out_bytes $t $tc $kb $tcpu")
+  results+=("$p $in_lines $in_bytes $arcs $out_lines $out_bytes $t $tc $kb $tcpu $longest")
 done
 rm -f "$data/time.txt" "$data/stderr.txt"
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -171,9 +173,9 @@ BEGIN {
     "segments", "out MB", "src lines/s", "segs/s", "out MB/s", "time s", "cpu s", "cp s", "peak MB", "allowed", "t/cp"
 }
 {
-  p = $1; lines = $2; inb = $3; arcs = $4; outl = $5; outb = $6; t = $7; tc = $8; kb = $9; tcpu = $10
+  p = $1; lines = $2; inb = $3; arcs = $4; outl = $5; outb = $6; t = $7; tc = $8; kb = $9; tcpu = $10; longest = $11
   segs = arcs > 0 ? outl - lines - 6 + arcs : 0
-  peak = kb * 1024 / 1e6; allowed = 2 * mb(inb + outb) + 64 * 1.048576
+  peak = kb * 1024 / 1e6; allowed = 64 * 1.048576 + 4 * mb(longest)
   ratio = tc > 0 ? t / tc : 0
   printf "%-13s %10d %7.1f %10d %7.1f %12.0f %10.0f %9.1f %8.3f %8.2f %8.3f %8.1f %8.1f %6.2f\n", p, lines, mb(inb),
     segs, mb(outb), rate(lines, t), rate(segs, t), rate(mb(outb), t), t, tcpu, tc, peak, allowed, ratio
@@ -193,7 +195,7 @@ END {
     }
     if (p == "long-line" || p == "long-comment")
       check(p ": " sprintf("%.1f", IN[i] / 1e6) " MB line under 1 s", T[i] < 1, sprintf("%.3f s", T[i]))
-    check(p ": peak memory <= 2 x (in + out) + 64 MB", P[i] <= A[i], sprintf("%.1f of %.1f MB", P[i], A[i]))
+    check(p ": peak memory <= 64 MB + 4 x longest line", P[i] <= A[i], sprintf("%.1f of %.1f MB", P[i], A[i]))
   }
 }
 function check(what, ok, value) { printf "  %-4s %-48s %s\n", ok ? "met" : "MISS", what, value }

@@ -30,6 +30,12 @@ void MWord(Line& line, ConversionState& state) {
     AppendIntegerWord(line, 'M', code);
     return;
   }
+  // M82 and M83: the extruder's E absolute or relative, in the standard reading.
+  if ((code == 82 || code == 83) && state.Run.Reading == ReadingMode::Standard) {
+    state.RelativeE = code == 83;
+    AppendIntegerWord(line, 'M', code);
+    return;
+  }
   KeepAsComment(line, state, 'M', line.WordValue);
   line.OutLine += ' ';  // as after every word
 }

@@ -29,18 +29,31 @@ void G51(Line& line, ConversionState& state) {
 }
 
 // X, Y and Z are lengths and become millimetres; A, B and C are not converted. Every
-// offset whose word was given is written, zero included.
+// offset whose word was given is written, zero included. In the standard reading G92 also
+// takes E, the extruder's position from now on, written last with 5 decimals.
 void G52_G92(Line& line, ConversionState& state) {
   AppendNumberWord(line, 'G', line.WordValue);
+  const bool takesE = state.Run.Reading == ReadingMode::Standard && TruncToInt32(line.WordValue) == 92;
   std::array<double, 6> offset{};
   std::array<bool, 6> given{};
-  while (TakeFollowingWord(line, kLetters, false, state.InchUnits)) {
+  bool eGiven = false;
+  double e = 0.0;
+  while (TakeFollowingWord(line, takesE ? "ABCXYZE" : kLetters, false, state.InchUnits)) {
+    if (line.FollowingLetter == 'E') {
+      e = Mul(line.FollowingValue, line.UnitFactor);
+      eGiven = true;
+      continue;
+    }
     const std::size_t i = LetterIndex(line.FollowingLetter);
     offset[i] = i < 3 ? line.FollowingValue : Mul(line.FollowingValue, line.UnitFactor);
     given[i] = true;
   }
   for (std::size_t i = 0; i < offset.size(); ++i)
     if (given[i]) AppendFixedWord(line, kLetters[i], offset[i]);
+  if (eGiven) {
+    AppendExtruderWord(line, e);
+    state.PosE = e;
+  }
 }
 
 }  // namespace chordwright

@@ -32,7 +32,9 @@ enum class ErrorCause : std::uint8_t {
 
 // An error that ends a run. A run that ends while converting a line gives the error its
 // Place (set by ConvertLines) and the notes for the user gathered until then in
-// Diagnostics; errors of loading and saving have neither.
+// Diagnostics; errors of loading and saving have neither, but may have the system's reason
+// for the failure (as strerror gives it: "No space left on device"), kept apart from the
+// text so that each front end words it its own way.
 struct ConversionError : std::runtime_error {
   explicit ConversionError(const std::string& text, ErrorCause cause = ErrorCause::None)
       : std::runtime_error(text), Cause(cause) {}

@@ -27,6 +27,11 @@ struct ConversionState {
   double FeedRate = 100.0;   // F; G1/G2/G3 lines with F. Timing of G1 moves and arcs
   double RapidRate = 100.0;  // only raised: top-level F, straight-move rates. Timing of G0
 
+  // The extruder axis E (standard reading): taken by G0 G1 G2 G3 and G92, never scaled by
+  // G91, absolute (M82, the start) or relative (M83).
+  double PosE = 0.0;
+  bool RelativeE = false;
+
   ArcPlane Plane = ArcPlane::XY;           // G17 G18 G19
   bool InchUnits = false;             // G20 G70 set, G21 G71 clear
   bool Incremental = false;           // G91 set, G90 clear
@@ -48,7 +53,6 @@ struct ConversionState {
 
   // Told of every straight move and arc when set (the preview); never changes the output.
   MoveObserver* Moves = nullptr;
-  std::vector<double> SegmentEnds;  // an arc's segment ends for Moves, reused; empty without it
 };
 
 }  // namespace chordwright

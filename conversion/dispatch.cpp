@@ -1,6 +1,8 @@
 #include "conversion/dispatch.h"
 
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "conversion/checked_math.h"
 #include "conversion/number_text.h"
@@ -56,7 +58,113 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
   return arcMode && c == 'R' && state.Run.Reading == ReadingMode::Standard;
 }
 
+// The words a code other than a motion takes after it that a motion mode would otherwise
+// take as its own; none for the rest.
+std::string_view WordsTakenBy(Handler handler) {
+  if (handler == G51) return "ABCXYZ";
+  if (handler == G52_G92) return "ABCXYZE";
+  if (handler == G68) return "ABRI";
+  return {};
+}
+
+// Whether a line, read in the standard reading from the state it starts in, runs an arc: it
+// has a G2 or G3 word, or a word that continues an arc mode in force.
+bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
+  std::int32_t mode = state.MotionModeSet ? TruncToInt32(state.MotionMode) : -1;
+  std::string_view takenByCode;  // the words the last G code takes, while it takes them
+  for (const LineItem& item : items) {
+    if (item.Letter == 0) continue;  // a comment
+    if (item.Letter == 'G') {
+      const std::int32_t code = TruncToInt32(NumberOrDefault(item.Text, 0.0));
+      const Handler handler = GHandler(code);
+      if (handler == G2_G3) return true;
+      if (handler == G0_G1) mode = code;
+      if (handler == UnknownG) mode = -1;
+      takenByCode = WordsTakenBy(handler);
+      continue;
+    }
+    if (takenByCode.find(item.Letter) != std::string_view::npos) continue;
+    takenByCode = {};
+    const bool arcMode = mode == 2 || mode == 3;
+    if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || item.Letter == 'R')) return true;
+  }
+  return false;
+}
+
+// A quick look at the text, one pass: whether it has a letter F, S, T or M (without one no
+// word would move), and whether it could run an arc: an arc mode in force, or a G whose
+// number starts (after blanks, a sign and zeros) with 2 or 3. A line that could is looked at
+// word by word.
+// Whether a G (or g) in the text has a number that starts, after blanks, a sign and zeros,
+// with 2 or 3.
+bool HasGTwoOrThree(std::string_view rest, char g) {
+  for (std::size_t i = rest.find(g); i != std::string_view::npos; i = rest.find(g, i + 1)) {
+    std::size_t k = i + 1;
+    while (k < rest.size() && (IsSpaceOrTab(rest[k]) || rest[k] == '+' || rest[k] == '-' || rest[k] == '0')) ++k;
+    if (k < rest.size() && (rest[k] == '2' || rest[k] == '3')) return true;
+  }
+  return false;
+}
+
+bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
+  const std::int32_t mode = state.MotionModeSet ? TruncToInt32(state.MotionMode) : -1;
+  const bool mayRunArc = mode == 2 || mode == 3 || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g');
+  return mayRunArc && rest.find_first_of("FSTMfstm") != std::string_view::npos;
+}
+
+bool IsSettingWord(const LineItem& item) {
+  return item.Letter == 'F' || item.Letter == 'S' || item.Letter == 'T' || item.Letter == 'M';
+}
+// M0, M1, M2, M30 and M60 stop or end the program: they act last in a block.
+bool IsStoppingMWord(const LineItem& item) {
+  if (item.Letter != 'M') return false;
+  const std::int32_t code = TruncToInt32(NumberOrDefault(item.Text, 0.0));
+  return code == 0 || code == 1 || code == 2 || code == 30 || code == 60;
+}
+
+void AppendItem(std::string& out, const LineItem& item) {
+  if (item.Letter != 0) out.push_back(item.Letter);
+  out.append(item.Text);
+  out.push_back(' ');
+}
+
 }  // namespace
+
+void OrderBlock(Line& line, const ConversionState& state) {
+  if (!MayNeedOrder(line.RestOfLine(), state)) return;
+  std::vector<LineItem>& items = line.Items;
+  ListItems(line, items);
+  if (!RunsArc(items, state)) return;
+
+  // In groups: the comments in front of the first word and the N and O words; F, S, T and
+  // the M words that do not stop; the rest in its order; the stopping M words; the comments
+  // after the last word.
+  enum Group { kFront, kSettings, kRest, kStopping, kTail, kGroups };
+  std::size_t lastWord = 0;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].Letter != 0) lastWord = i;
+  auto groupOf = [&items, lastWord](std::size_t i, bool wordSeen) {
+    const LineItem& item = items[i];
+    if (item.Letter == 0) {
+      if (!wordSeen) return kFront;
+      return i > lastWord ? kTail : kRest;
+    }
+    if (item.Letter == 'N' || item.Letter == 'O') return kFront;
+    if (IsStoppingMWord(item)) return kStopping;
+    if (IsSettingWord(item)) return kSettings;
+    return kRest;
+  };
+  std::string& ordered = line.Ordered;
+  ordered.clear();
+  for (int group = kFront; group < kGroups; ++group) {
+    bool wordSeen = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (groupOf(i, wordSeen) == group) AppendItem(ordered, items[i]);
+      wordSeen = wordSeen || items[i].Letter != 0;
+    }
+  }
+  BeginLine(line, ordered);
+}
 
 Handler GHandler(std::int32_t code) {
   if (code < 0 || code >= static_cast<std::int32_t>(kGTable.size())) return UnknownG;

@@ -13,6 +13,15 @@ using Handler = void (*)(Line& line, ConversionState& state);
 // Hands the current word to the handler of its letter (and code, for G words).
 void DispatchWord(Line& line, ConversionState& state);
 
+// In the standard reading a line that runs an arc (a G2 or G3 word, or an arc mode continued
+// by its words) acts as one block, as controllers read it: its words are put in the order in
+// which they act, and the line is read again from the start in that order. First the
+// comments in front of its first word and the N and O words; then the F, S and T words and
+// the M words other than M0, M1, M2, M30 and M60, so that the arc runs at the block's feed,
+// speed and tool; then the rest of the line in its order; then M0, M1, M2, M30 and M60; the
+// comments after the last word stay last. Any other line is left as it is.
+void OrderBlock(Line& line, const ConversionState& state);
+
 // The G handler for a code (the word's value truncated toward zero).
 Handler GHandler(std::int32_t code);
 
@@ -30,10 +39,10 @@ inline double MotionCode(const Line& line, const ConversionState& state) {
   return ContinuesMotionCode(line) ? state.MotionMode : line.WordValue;
 }
 // The first of a motion's words: the word that continued the motion code, or else the
-// first following word of those `accepted` (and G53), as TakeFollowingWord takes it.
+// first following word of those `accepted` (and G53), as TakeMoveWord takes it.
 inline bool TakeFirstMotionWord(Line& line, std::string_view accepted, bool inchUnits) {
   return ContinuesMotionCode(line) ? TakeCurrentWord(line, inchUnits)
-                                   : TakeFollowingWord(line, accepted, true, inchUnits);
+                                   : TakeMoveWord(line, accepted, inchUnits);
 }
 
 // motion/straight_moves.cpp

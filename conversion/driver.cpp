@@ -1,5 +1,7 @@
 #include "conversion/driver.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,23 +23,6 @@ std::string LowerAscii(std::string_view text) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return out;
-}
-
-// The checks made before anything is touched, in order; the first failing one's message.
-std::optional<std::string> FailedCheck(const ConversionRequest& request) {
-  const ConversionSettings& s = request.Settings;
-  if (request.InputPath.empty() || request.OutputPath.empty()) return "Need two file names\n\nConversion Aborted.";
-  if (LowerAscii(request.InputPath) == LowerAscii(request.OutputPath))
-    return "Both file names the same\n\nConversion Aborted.";
-  if (s.MaxSegmentLengthText.empty())
-    return "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.";
-  if (s.MaxAngleText.empty())
-    return "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted.";
-  if (std::optional<std::string> problem = LimitTextProblem(s)) return problem;
-  if (!FileExists(request.InputPath)) return "The input file does not exist.\n\nPlease check";
-  if (FileExists(request.OutputPath))
-    return "An existing converted file will get overwritten.\n\nPlease delete file or change converted file name";
-  return std::nullopt;
 }
 
 ConversionState StartState(const RunSettings& run) {
@@ -163,12 +148,19 @@ void SetControlsUnlocked(FrontEnd& frontEnd) {
 // How a run that got past the checks ended.
 struct RunEnd {
   RunOutcome Outcome = RunOutcome::Failed;
-  std::string ErrorText;
-  std::optional<ErrorPlace> Place;
-  std::optional<ConversionError> Error;  // a failed run's error, for its cause
+  std::optional<ConversionError> Error;  // a failed run's error
   std::vector<UnknownCodeUse> UnknownCodes;
   std::vector<std::string> Diagnostics;
 };
+
+struct InputLines : LineSource {
+  explicit InputLines(InputFile& file) : file(file) {}
+  bool NextLine(std::string_view& line) override { return file.NextLine(line); }
+  std::int64_t LineCount() const override { return file.LineCount(); }
+  InputFile& file;
+};
+
+bool IsStandardStream(const std::string& path) { return path == kStandardStream; }
 
 // Loading, conversion and saving, with the front end locked. Errors that end a run are
 // caught here; any other error is let out.
@@ -176,23 +168,35 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
   RunEnd end;
   try {
     ShowPhase(frontEnd, "Opening File");
-    const InputFile input(request.InputPath);
-    const std::vector<std::string_view> sourceLines = SplitLines(input.Bytes());
+    // A file is read once here (to count its lines and check that it is text) and then
+    // line by line as the run goes.
+    InputFile input(request.InputPath);
+    InputLines sourceLines(input);
     ShowPhase(frontEnd, "Checking the file");
     ShowPhase(frontEnd, "Running through the file");
     FrontEndProgress progress(frontEnd);
     // The body goes to a scratch file as it is made; saving puts the header in front of it.
-    NewFile body(request.OutputPath);
+    // For standard output, the scratch file is a temporary one and nothing is written out
+    // before the run has succeeded.
+    const bool toStandardOutput = IsStandardStream(request.OutputPath);
+    NewFile body(toStandardOutput ? ScratchFolderPath() + "/chordwright-output.nc" : request.OutputPath);
     FileSink sink(body);
     ConvertedProgram program =
         ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink, .Moves = moves});
     end.Diagnostics = std::move(program.Diagnostics);
     end.UnknownCodes = std::move(program.UnknownCodes);
     ShowPhase(frontEnd, "Saving File");
-    NewFile output(request.OutputPath);
-    output.Write(program.Header);
-    output.CopyFrom(body);
-    output.Commit();
+    if (toStandardOutput) {
+      NewFile output(ScratchFolderPath() + "/chordwright-output.nc");
+      output.Write(program.Header);
+      output.CopyFrom(body);
+      output.CopyTo(STDOUT_FILENO);
+    } else {
+      NewFile output(request.OutputPath, request.ReplaceOutput);
+      output.Write(program.Header);
+      output.CopyFrom(body);
+      output.Commit();
+    }
     ShowPhase(frontEnd, "Clearing Memory");
     const bool unknownCodes = program.UnknownCodeSeen;
     program = {};
@@ -206,18 +210,40 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
     }
     frontEnd.RepaintWindow();
   } catch (const ConversionError& e) {
-    end.ErrorText = e.what();
-    if (!e.SystemReason.empty()) end.ErrorText += ": " + e.SystemReason;
-    end.Place = e.Place;
     end.Error = e;
     end.Diagnostics.insert(end.Diagnostics.end(), e.Diagnostics.begin(), e.Diagnostics.end());
   } catch (const std::bad_alloc&) {
-    end.ErrorText = kOutOfMemoryText;
+    end.Error = ConversionError(kOutOfMemoryText);
   }
   return end;
 }
 
 }  // namespace
+
+std::optional<RefusedRequest> CheckRequest(const ConversionRequest& request) {
+  using enum RequestCheck;
+  const ConversionSettings& s = request.Settings;
+  const auto refused = [](RequestCheck check, std::string message) {
+    return std::optional<RefusedRequest>(RefusedRequest{check, std::move(message)});
+  };
+  if (request.InputPath.empty() || request.OutputPath.empty())
+    return refused(TwoNames, "Need two file names\n\nConversion Aborted.");
+  const bool bothStreams = IsStandardStream(request.InputPath) && IsStandardStream(request.OutputPath);
+  if (!bothStreams && LowerAscii(request.InputPath) == LowerAscii(request.OutputPath))
+    return refused(DifferentNames, "Both file names the same\n\nConversion Aborted.");
+  if (s.MaxSegmentLengthText.empty())
+    return refused(SegmentLength, "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.");
+  if (s.MaxAngleText.empty())
+    return refused(MaxAngle,
+                   "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted.");
+  if (std::optional<std::string> problem = LimitTextProblem(s)) return refused(LimitTexts, std::move(*problem));
+  if (!IsStandardStream(request.InputPath) && !FileExists(request.InputPath))
+    return refused(InputExists, "The input file does not exist.\n\nPlease check");
+  if (!IsStandardStream(request.OutputPath) && !request.ReplaceOutput && FileExists(request.OutputPath))
+    return refused(OutputFree,
+                   "An existing converted file will get overwritten.\n\nPlease delete file or change converted file name");
+  return std::nullopt;
+}
 
 std::string ProgressText(std::int64_t j, std::int64_t m) {
   return "Line " + std::to_string(j) + " of " + std::to_string(m);
@@ -233,6 +259,7 @@ void FrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   lines.reserve(bytes.size() / 24 + 1);
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
@@ -268,30 +295,85 @@ std::string AttributionLine(std::string_view text) {
 
 ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
                               const ConversionSinks& sinks) {
+  struct ListedLines : LineSource {
+    explicit ListedLines(const std::vector<std::string_view>& lines) : lines(lines) {}
+    bool NextLine(std::string_view& line) override {
+      if (next == lines.size()) return false;
+      line = lines[next++];
+      return true;
+    }
+    std::int64_t LineCount() const override { return static_cast<std::int64_t>(lines.size()); }
+    const std::vector<std::string_view>& lines;
+    std::size_t next = 0;
+  } source(sourceLines);
+  return ConvertLines(source, settings, sinks);
+}
+
+ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings& settings,
+                              const ConversionSinks& sinks) {
   const RunSettings run = RunSettingsFrom(settings);
   ConversionState state = StartState(run);
   state.Moves = sinks.Moves;
   ConvertedProgram program;
   program.Header = HeaderLines(run, settings.Attribution);
 
-  Line line(run.Reading);
-  std::size_t sourceBytes = 0;
-  for (std::string_view s : sourceLines) sourceBytes += s.size() + 2;
-  program.Body.reserve(sinks.Body ? kSinkPieceBytes + kSinkPieceBytes / 4 : sourceBytes + sourceBytes / 4);
-  std::size_t bodyBytesPassedOn = 0;  // to the body sink
-  if (sinks.EntryEnds) sinks.EntryEnds->reserve(sourceLines.size());
+  // The body as it is made: each line's entry, and the front of a long entry while the
+  // line is still being written; passed on to the sink about every megabyte.
+  struct BodyWriter : OutLineSpill {
+    BodyWriter(ConvertedProgram& program, const ConversionSinks& sinks) : program(program), sinks(sinks) {}
+    void Spill(std::string& outLine) override {
+      // The entry is trimmed at both ends: the front only while nothing was taken, and
+      // the blanks at the end stay until the line is done.
+      std::size_t start = 0;
+      if (!spilled)
+        while (start < outLine.size() && IsBlank(outLine[start])) ++start;
+      std::size_t end = outLine.size();
+      while (end > start && IsBlank(outLine[end - 1])) --end;
+      if (end > start) {
+        program.Body.append(outLine, start, end - start);
+        spilled = true;
+      }
+      outLine.erase(0, end);
+      PassOn();
+    }
+    void EndEntry(const std::string& outLine) {
+      std::string_view rest = spilled ? outLine : TrimBlanks(outLine);
+      while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+      AppendLine(program.Body, rest);
+      spilled = false;
+      if (sinks.EntryEnds) sinks.EntryEnds->push_back(bytesPassedOn + program.Body.size());
+      PassOn();
+    }
+    void PassOn() {
+      if (sinks.Body && program.Body.size() >= kSinkPieceBytes) {
+        sinks.Body->Write(program.Body);
+        bytesPassedOn += program.Body.size();
+        program.Body.clear();
+      }
+    }
+    ConvertedProgram& program;
+    const ConversionSinks& sinks;
+    std::size_t bytesPassedOn = 0;  // to the body sink
+    bool spilled = false;           // part of the current line's entry is in the body
+  } body(program, sinks);
 
-  const std::int64_t m = static_cast<std::int64_t>(sourceLines.size());
-  for (std::int64_t j = 0; j < m; ++j) {
-    if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, m);
-    const std::string_view source = sourceLines[static_cast<std::size_t>(j)];
+  Line line(run.Reading);
+  if (sinks.Body) line.Spill = &body;  // else the body is held whole anyway
+  if (sinks.Body) program.Body.reserve(kSinkPieceBytes + kSinkPieceBytes / 4);
+
+  std::string_view source;
+  for (std::int64_t j = 0; sourceLines.NextLine(source); ++j) {
+    if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, sourceLines.LineCount());
     try {
       // Normalising is a pure function of the line, so it is done here, line by line,
       // rather than in a pass of its own over a second copy of the program.
       BeginSourceLine(line, source);
       line.SourceLine = j + 1;
-      while (!line.RestIsEmpty())
+      if (run.Reading == ReadingMode::Standard) OrderBlock(line, state);
+      while (!line.RestIsEmpty()) {
         if (NextWord(line)) DispatchWord(line, state);
+        SpillLongOutLine(line);
+      }
     } catch (ConversionError& e) {
       e.Place = ErrorPlace{j + 1, std::string(source)};
       e.Diagnostics = NoteLines(state.Notes);
@@ -303,13 +385,7 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
       e.Place = ErrorPlace{j + 1, std::string(source)};
       throw e;
     }
-    AppendLine(program.Body, TrimBlanks(line.OutLine));
-    if (sinks.EntryEnds) sinks.EntryEnds->push_back(bodyBytesPassedOn + program.Body.size());
-    if (sinks.Body && program.Body.size() >= kSinkPieceBytes) {
-      sinks.Body->Write(program.Body);
-      bodyBytesPassedOn += program.Body.size();
-      program.Body.clear();
-    }
+    body.EndEntry(line.OutLine);
   }
   if (sinks.Body) {
     sinks.Body->Write(program.Body);
@@ -323,8 +399,8 @@ ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, 
 }
 
 RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, MoveObserver* moves) {
-  if (const std::optional<std::string> message = FailedCheck(request)) {
-    frontEnd.ShowWarning(*message);
+  if (const std::optional<RefusedRequest> refused = CheckRequest(request)) {
+    frontEnd.ShowWarning(refused->Message);
     frontEnd.SetStatus("Conversion Aborted");
     return RunOutcome::Aborted;
   }
@@ -339,8 +415,11 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, M
     throw;
   }
   SetControlsUnlocked(frontEnd);
-  if (end.Outcome == RunOutcome::Failed) {
-    frontEnd.ShowError(end.ErrorText, end.Place, end.Error ? &*end.Error : nullptr);
+  if (end.Outcome == RunOutcome::Failed && end.Error) {
+    // The system's reason for a failed file operation follows the error's own text.
+    std::string text = end.Error->what();
+    if (!end.Error->SystemReason.empty()) text += ": " + end.Error->SystemReason;
+    frontEnd.ShowError(text, end.Error->Place, &*end.Error);
   }
   if (!end.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(UnknownCodesText(end.UnknownCodes));
   for (const std::string& note : end.Diagnostics) frontEnd.ShowDiagnostic(note);

@@ -53,11 +53,21 @@ struct FrontEnd {
 std::string ProgressText(std::int64_t j, std::int64_t m);
 
 struct ConversionRequest {
-  std::string InputPath;   // Edit1
-  std::string OutputPath;  // Edit2
+  std::string InputPath;   // Edit1; "-" reads standard input
+  std::string OutputPath;  // Edit2; "-" writes standard output, only when the run succeeds
   ConversionSettings Settings;
   bool ReplaceOutput = false;  // OUTPUT may exist: replaced only when the run succeeds
 };
+
+// The checks made before anything is touched, in the order they are made.
+enum class RequestCheck { TwoNames, DifferentNames, SegmentLength, MaxAngle, LimitTexts, InputExists, OutputFree };
+struct RefusedRequest {
+  RequestCheck Check;
+  std::string Message;  // the window's text
+};
+// The first check the request fails, or nothing. RunConversion shows its message; a front
+// end with its own words for a check can make it first.
+std::optional<RefusedRequest> CheckRequest(const ConversionRequest& request);
 
 enum class RunOutcome { Aborted, Finished, UnknownCodes, Failed };
 
@@ -68,8 +78,9 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, M
 
 // ---- The engine without files, for the driver, tests, the fuzzer and benchmarks ----
 
-// Splits loaded bytes into lines at CR LF, lone CR and lone LF. A final break adds no
-// line; a zero byte ends the text.
+// Splits loaded bytes into lines at CR LF, lone CR and lone LF, as InputFile does. A final
+// break adds no line; a zero byte ends the text; a UTF-8 byte-order mark at the start is
+// skipped.
 std::vector<std::string_view> SplitLines(std::string_view bytes);
 
 // Called for every 1000th line (j = 0, 1000, ...) with M the number of lines.
@@ -100,7 +111,9 @@ struct BodySink {
 // Where ConvertLines reports besides its result; each may be left out.
 struct ConversionSinks {
   ProgressSink* Progress = nullptr;
-  BodySink* Body = nullptr;  // takes the body; ConvertedProgram::Body is then left empty
+  // Takes the body; ConvertedProgram::Body is then left empty, and a long line's entry is
+  // passed on in pieces while the line is written.
+  BodySink* Body = nullptr;
   // The length of the body after each entry, its CR LF included: entry k is the body from
   // the end of entry k - 1 to its own end. Entries may hold line breaks of their own.
   std::vector<std::size_t>* EntryEnds = nullptr;
@@ -109,8 +122,19 @@ struct ConversionSinks {
   MoveObserver* Moves = nullptr;
 };
 
+// The source lines of a run, given one at a time.
+struct LineSource {
+  virtual ~LineSource() = default;
+  // The next line as loaded, valid until the next call; false after the last.
+  virtual bool NextLine(std::string_view& line) = 0;
+  // M of the progress texts: the number of lines (for a source read as it arrives, the
+  // lines it has seen so far).
+  virtual std::int64_t LineCount() const = 0;
+};
+
 // Converts the source lines (as loaded). Throws ConversionError; one that arose while
-// converting a line has its Place and Diagnostics.
+// converting a line has its Place and Diagnostics; one of the source's own has neither.
+ConvertedProgram ConvertLines(LineSource& source, const ConversionSettings& settings, const ConversionSinks& sinks = {});
 ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines,
                               const ConversionSettings& settings, const ConversionSinks& sinks = {});
 

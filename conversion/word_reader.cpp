@@ -41,19 +41,18 @@ std::size_t SkipBlanks(const Line& line, std::size_t i) {
 //    stays at the front of the rest;
 //  - otherwise everything through the first space or tab goes, which is the first of
 //    the skipped blanks when there were any (so "X 10" reads X10 and leaves "10").
-std::string_view LegacyValueText(Line& line) {
-  const std::string& b = line.Buffer;
-  std::size_t start = line.Pos;
+std::string_view LegacyValueText(const std::string& b, std::size_t& pos) {
+  std::size_t start = pos;
   while (start < b.size() && IsSpaceOrTab(b[start])) ++start;
   std::size_t end = start;
   while (end < b.size() && !EndsValueText(b[end])) ++end;
   std::string_view text(b.data() + start, end - start);
   if (end < b.size() && (b[end] == ';' || b[end] == '(')) {
-    line.Pos = end;
-  } else if (start > line.Pos) {
-    line.Pos += 1;
+    pos = end;
+  } else if (start > pos) {
+    pos += 1;
   } else {
-    line.Pos = end < b.size() ? end + 1 : end;
+    pos = end < b.size() ? end + 1 : end;
   }
   return text;
 }
@@ -64,26 +63,27 @@ bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-
 // number ("X 30.6022"): the value text is read after the blanks when it starts like a
 // number, and the blanks, the value text and one following space or tab go. Otherwise
 // the value text is empty and only the blanks go, so "X Y5" reads X0 and then Y5.
-std::string_view SpacedValueText(Line& line) {
-  const std::string& b = line.Buffer;
-  std::size_t start = line.Pos;
+std::string_view SpacedValueText(const std::string& b, std::size_t& pos) {
+  std::size_t start = pos;
   while (start < b.size() && IsSpaceOrTab(b[start])) ++start;
   if (start >= b.size() || !StartsNumber(b[start])) {
-    line.Pos = start;
+    pos = start;
     return {};
   }
   std::size_t end = start;
   while (end < b.size() && !EndsValueText(b[end])) ++end;
-  line.Pos = end < b.size() && IsSpaceOrTab(b[end]) ? end + 1 : end;
+  pos = end < b.size() && IsSpaceOrTab(b[end]) ? end + 1 : end;
   return std::string_view(b.data() + start, end - start);
 }
 
 // A word whose number follows its letter directly reads the same in both readings.
-std::string_view TakeValueText(Line& line) {
-  const bool spaced = line.Pos < line.Buffer.size() && IsSpaceOrTab(line.Buffer[line.Pos]);
-  if (spaced && line.Reading == ReadingMode::Standard) return SpacedValueText(line);
-  return LegacyValueText(line);
+std::string_view ValueTextAt(const std::string& b, std::size_t& pos, ReadingMode reading) {
+  const bool spaced = pos < b.size() && IsSpaceOrTab(b[pos]);
+  if (spaced && reading == ReadingMode::Standard) return SpacedValueText(b, pos);
+  return LegacyValueText(b, pos);
 }
+
+std::string_view TakeValueText(Line& line) { return ValueTextAt(line.Buffer, line.Pos, line.Reading); }
 
 // The rest of the line as "trim and append a space" leaves it: trailing blanks go, one
 // space follows. A line of blanks is used up at once.
@@ -190,6 +190,58 @@ bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bo
   return true;
 }
 
+namespace {
+
+// Comments in parentheses at `c`, and then one of a move's words: the comments are the move's,
+// written where they stand (before its output), each followed by a space, and the rest of the
+// line goes on after them. Otherwise nothing is taken.
+void TakeCommentsBetweenMoveWords(Line& line, std::size_t c, std::string_view accepted) {
+  const std::string& b = line.Buffer;
+  const std::size_t first = c;
+  std::size_t close = std::string::npos;
+  while (c < b.size() && b[c] == '(' && (close = b.find(')', c)) != std::string::npos) c = SkipBlanks(line, close + 1);
+  if (c == first || c >= b.size()) return;
+  const bool moveWord = std::memchr(accepted.data(), b[c], accepted.size()) != nullptr || b.compare(c, 3, "G53") == 0;
+  if (!moveWord) return;
+  for (std::size_t d = first; d < c; d = SkipBlanks(line, close + 1)) {
+    close = b.find(')', d);
+    line.OutLine.append(b, d, close + 1 - d);
+    line.OutLine.push_back(' ');
+  }
+  line.Pos = c;
+}
+
+}  // namespace
+
+bool TakeMoveWord(Line& line, std::string_view accepted, bool inchUnits) {
+  const std::string& b = line.Buffer;
+  // Usually the next word follows at once; only a "(" after blanks needs a closer look.
+  if (line.Reading == ReadingMode::Standard && line.Pos < b.size() && (b[line.Pos] == '(' || IsBlank(b[line.Pos]))) {
+    const std::size_t c = SkipBlanks(line, line.Pos);
+    if (c < b.size() && b[c] == '(') TakeCommentsBetweenMoveWords(line, c, accepted);
+  }
+  return TakeFollowingWord(line, accepted, true, inchUnits);
+}
+
+void ListItems(const Line& line, std::vector<LineItem>& items) {
+  items.clear();
+  const std::string& b = line.Buffer;
+  std::size_t pos = SkipBlanks(line, line.Pos);
+  while (pos < b.size()) {
+    if (b[pos] == '(' || b[pos] == ';') {
+      const std::size_t close = b[pos] == '(' ? b.find(')', pos) : std::string::npos;
+      const std::size_t end = close == std::string::npos ? b.size() : close + 1;
+      items.push_back({0, std::string_view(b).substr(pos, end - pos)});
+      pos = end;
+    } else {
+      const char letter = UpperAscii(b[pos]);
+      ++pos;
+      items.push_back({letter, ValueTextAt(b, pos, line.Reading)});
+    }
+    pos = SkipBlanks(line, pos);
+  }
+}
+
 bool TakeCurrentWord(Line& line, bool inchUnits) {
   line.FollowingLetter = line.WordLetter;
   line.FollowingValue = line.WordValue;
@@ -211,6 +263,12 @@ void AppendNumberWord(Line& line, char letter, double value) {
 void AppendFixedWord(Line& line, char letter, double value) {
   line.OutLine.push_back(letter);
   AppendFixedText(line.OutLine, value, 4);
+  line.OutLine.push_back(' ');
+}
+
+void AppendExtruderWord(Line& line, double value) {
+  line.OutLine.push_back('E');
+  AppendFixedText(line.OutLine, value, 5);
   line.OutLine.push_back(' ');
 }
 

@@ -11,10 +11,29 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/conversion_state.h"
 
 namespace chordwright {
+
+// One item of a line as NextWord takes it: a word (its letter upper-cased and its value text)
+// or a comment (letter 0, the whole comment as text).
+struct LineItem {
+  char Letter = 0;
+  std::string_view Text;
+};
+
+// Takes the front of a long OutLine while its line is still being written, so that a line
+// of a million arc segments is never held whole. Spill() removes what it takes from the
+// front of `outLine`; the line's entry is then the text taken and what is left, joined.
+struct OutLineSpill {
+  virtual ~OutLineSpill() = default;
+  virtual void Spill(std::string& outLine) = 0;
+};
+
+// How long OutLine grows before it is spilled.
+inline constexpr std::size_t kOutLineSpillBytes = std::size_t{1} << 20;
 
 // The per-line working texts and the current word. One Line reads every line of a run;
 // the reading it is made with decides how words written with blanks between their letter
@@ -27,6 +46,7 @@ struct Line {
   bool UpperCased = false;  // Buffer[Pos..] is already upper case
 
   std::string OutLine;  // output text of the current line
+  OutLineSpill* Spill = nullptr;  // where a long OutLine goes, when set
 
   char WordLetter = 0;
   double WordValue = 0.0;
@@ -41,6 +61,10 @@ struct Line {
   bool StraightMoveGWritten = false;  // G0/G1 wrote its G word on this line
 
   const ReadingMode Reading;  // given once, when the Line is made
+
+  // Scratch space for putting a block's words in order (see OrderBlock), kept across lines.
+  std::vector<LineItem> Items;
+  std::string Ordered;
 
   std::string_view RestOfLine() const { return std::string_view(Buffer).substr(Pos); }
   bool RestIsEmpty() const { return Pos >= Buffer.size(); }
@@ -68,6 +92,15 @@ bool NextWord(Line& line);
 // Otherwise leaves the rest of the line untouched and returns false.
 bool TakeFollowingWord(Line& line, std::string_view accepted, bool acceptG53, bool inchUnits);
 
+// A move's following word (G0, G1, G2, G3): TakeFollowingWord with G53 accepted, except that
+// in the standard reading comments in parentheses between the move's words do not end the
+// taking: each is written to OutLine as it is met, followed by a space.
+bool TakeMoveWord(Line& line, std::string_view accepted, bool inchUnits);
+
+// Lists the items of the rest of the line as NextWord would take them, without taking any.
+// The texts point into the line's buffer.
+void ListItems(const Line& line, std::vector<LineItem>& items);
+
 // Takes the current word itself as a following word (a bare axis word that starts a
 // motion of the motion code in force): sets FollowingLetter, FollowingValue and
 // UnitFactor from it as TakeFollowingWord would have, and returns true.
@@ -77,7 +110,13 @@ bool TakeCurrentWord(Line& line, bool inchUnits);
 void AppendWord(Line& line, std::string_view text);
 void AppendNumberWord(Line& line, char letter, double value);      // NumberText form
 void AppendFixedWord(Line& line, char letter, double value);       // FixedText, 4 decimals
+void AppendExtruderWord(Line& line, double value);                  // E, FixedText, 5 decimals
 void AppendIntegerWord(Line& line, char letter, std::int32_t value);
+
+// Hands a long OutLine to its spill (called between words and between an arc's segments).
+inline void SpillLongOutLine(Line& line) {
+  if (line.OutLine.size() >= kOutLineSpillBytes && line.Spill) line.Spill->Spill(line.OutLine);
+}
 
 // The text helpers, as plain functions on text.
 std::string_view TrimBlanks(std::string_view text);  // codes 0 to 32 at both ends

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "conversion/arc_notes.h"
 #include "conversion/checked_math.h"
@@ -46,6 +46,8 @@ struct Arc {
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
+  bool EGiven = false;                               // an extruder E word (standard reading)
+  double EWord = 0.0;                                // its value, mm: the end position or the amount
   double Radius = 0.0;
   double StartAngle = 0.0, EndAngle = 0.0, SweepAngle = 0.0, ArcLength = 0.0;
 };
@@ -133,7 +135,7 @@ struct ArcReading {
 // By ReadingMode: Legacy, Standard.
 constexpr ArcReading kArcReadings[] = {
     {"ABCXYZFIJK", LegacyAngles, false, false, false},
-    {"ABCXYZFIJKR", StandardAngles, true, true, true},
+    {"ABCXYZFIJKRE", StandardAngles, true, true, true},
 };
 
 const ArcReading& ArcReadingOf(ReadingMode reading) { return kArcReadings[static_cast<int>(reading)]; }
@@ -164,7 +166,7 @@ Arc StartArc(double code, const ConversionState& state, const ArcReading& readin
 // The arc's words: its end point, its centre (I, J, K) or radius (R), its feed and G53.
 void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& reading, Arc& arc) {
   for (bool taken = TakeFirstMotionWord(line, reading.Letters, state.InchUnits); taken;
-       taken = TakeFollowingWord(line, reading.Letters, true, state.InchUnits)) {
+       taken = TakeMoveWord(line, reading.Letters, state.InchUnits)) {
     const char letter = line.FollowingLetter;
     const double value = line.FollowingValue;
     const double factor = line.UnitFactor;
@@ -201,6 +203,10 @@ void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& re
       case 'F':
         arc.Feed = Mul(value, factor);
         arc.FeedGiven = true;
+        break;
+      case 'E':
+        arc.EWord = Mul(value, factor);
+        arc.EGiven = true;
         break;
       default:  // G53
         arc.G53Given = true;
@@ -292,10 +298,12 @@ SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
   return plan;
 }
 
-// One segment line: "G1", the plan's axes with their words in FixedText form, the line end.
+// One segment line: "G1", the plan's axes with their words in FixedText form, `extra` (an E
+// word, when the arc has one), the line end.
+template <bool kWithExtra>
 void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::array<double, 3>& linear,
-                       const std::array<double, 3>& rotary) {
-  char text[8 + 6 * 64];  // "G1", six words of at most 2 + 48 + 4 characters, the end
+                       const std::array<double, 3>& rotary, std::string_view extra) {
+  char text[8 + 7 * 64];  // "G1", seven words of at most 2 + 48 + 5 characters, the end
   char* w = text;
   *w++ = 'G';
   *w++ = '1';
@@ -311,15 +319,19 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
     *w++ = static_cast<char>('A' + i);
     w = WriteFixedText(w, rotary[i], 4);
   }
+  if constexpr (kWithExtra) {
+    std::memcpy(w, extra.data(), extra.size());
+    w += extra.size();
+  }
   std::memcpy(w, plan.LineEnd.data(), plan.LineEnd.size());
   w += plan.LineEnd.size();
   out.append(text, w);
 }
 
-// Hands the arc to the run's observer with the `count` segment ends written (none for an
-// arc that ends the run).
+// Hands the arc to the run's observer: its geometry, the `count` segments written and where
+// the last of them ends (none for an arc that ends the run).
 void ReportArc(const Line& line, const ConversionState& state, const Arc& arc, const PlaneAxes& p,
-               const double* segmentEnds, std::size_t count) {
+               std::int32_t count, const std::array<double, 3>& lastEnd) {
   Move move;
   move.Kind = MoveKind::Arc;
   move.SourceLine = line.SourceLine;
@@ -334,15 +346,51 @@ void ReportArc(const Line& line, const ConversionState& state, const Arc& arc, c
   move.Radius = arc.Radius;
   move.StartAngle = arc.StartAngle;
   move.SweepAngle = arc.EndAngle - arc.StartAngle;
-  move.SegmentEnds = segmentEnds;
-  move.SegmentCount = count;
+  move.SegmentCount = static_cast<std::size_t>(count);
+  move.LastSegmentEnd = {lastEnd[X], lastEnd[Y], lastEnd[Z]};
   state.Moves->OnMove(move);
 }
 
+// The value FixedText(v, 5) writes.
+double Round5(double v) {
+  char text[64];
+  *WriteFixedText(text, v, 5) = '\0';
+  return std::strtod(text, nullptr);
+}
+
+// The extruder's E on an arc's segments: it moves with them in proportion to their count.
+// Absolute E: segment k of n is at E0 + (E1 - E0)k/n, the last exactly at E1. Relative E:
+// segment k moves round5(Ek/n) - round5(E(k-1)/n), so that what the segments write adds up
+// to the arc's E as written with 5 decimals.
+struct SegmentExtrusion {
+  bool Relative = false;
+  double Start = 0.0;  // absolute: E0
+  double Word = 0.0;   // E1, or the arc's amount
+  double Written = 0.0;  // relative: round5 of the share of the segments so far
+};
+
+// " E…" of segment k (1-based) of n, at `w`; returns the end.
+char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n) {
+  const double steps = static_cast<double>(k);
+  const double count = static_cast<double>(n);
+  double value;
+  if (e.Relative) {
+    const double share = Round5(k == n ? e.Word : Div(Mul(e.Word, steps), count));
+    value = Sub(share, e.Written);
+    e.Written = share;
+  } else {
+    value = k == n ? e.Word : Add(e.Start, Div(Mul(Sub(e.Word, e.Start), steps), count));
+  }
+  *w++ = ' ';
+  *w++ = 'E';
+  return WriteFixedText(w, value, 5);
+}
+
 // The arc's `n` segments, after its F word when it has one; the position moves to the
-// last segment's end.
-void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
-                   std::int32_t n) {
+// last segment's end. Made twice, with and without E, so that arcs without E pay nothing for it.
+template <bool kWithE>
+void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p,
+                     const ArcReading& reading, std::int32_t n) {
   const SegmentPlan plan = PlanSegments(arc, p, n);
   std::string& out = line.OutLine;
   if (arc.FeedGiven) {
@@ -355,8 +403,9 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
   double angle = arc.StartAngle;
   std::array<double, 3> point = arc.Start;
   std::array<double, 3> rotary = arc.StartRotary;
-  std::vector<double>* ends = state.Moves ? &state.SegmentEnds : nullptr;  // only when observed
-  if (ends) ends->clear();
+  SegmentExtrusion extrusion{state.RelativeE, state.PosE, arc.EWord, 0.0};
+  char eText[64];
+  std::string_view eWord;  // stays empty for an arc without E
   for (std::int32_t k = 0; k < n; ++k) {
     // The angle advances by repeated addition; the normal and rotary axes are computed
     // from the start each time, so they do not pile up rounding.
@@ -371,6 +420,7 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
     }
     point[p.Normal] = Add(Mul(steps, plan.NormalStep), arc.Start[p.Normal]);
     for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, plan.RotaryStep[i]), arc.StartRotary[i]);
+    if constexpr (kWithE) eWord = std::string_view(eText, WriteSegmentE(eText, extrusion, k + 1, n) - eText);
 
     if (state.Incremental) {
       const double previous = Sub(angle, plan.AngleStep);
@@ -378,11 +428,11 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
       step[p.First] = Sub(point[p.First], Add(Mul(std::cos(previous), arc.Radius), c1));
       step[p.Second] = Sub(point[p.Second], Add(Mul(std::sin(previous), arc.Radius), c2));
       step[p.Normal] = plan.NormalStep;
-      AppendSegmentLine(out, plan, step, plan.RotaryStep);
+      AppendSegmentLine<kWithE>(out, plan, step, plan.RotaryStep, kWithE ? eWord : std::string_view());
     } else {
-      AppendSegmentLine(out, plan, point, rotary);
+      AppendSegmentLine<kWithE>(out, plan, point, rotary, kWithE ? eWord : std::string_view());
     }
-    if (ends) ends->insert(ends->end(), point.begin(), point.end());
+    SpillLongOutLine(line);
   }
 
   state.PosX = point[X];
@@ -391,8 +441,17 @@ void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const Pla
   state.PosA = rotary[0];
   state.PosB = rotary[1];
   state.PosC = rotary[2];
-  if (ends) ReportArc(line, state, arc, p, ends->data(), ends->size() / 3);
+  if constexpr (kWithE) state.PosE = state.RelativeE ? Add(state.PosE, arc.EWord) : arc.EWord;
+  if (state.Moves) ReportArc(line, state, arc, p, n, point);
   AddArcTime(state, arc.ArcLength, arc.Feed);
+}
+
+void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+                   std::int32_t n) {
+  if (arc.EGiven)
+    WriteSegmentsOf<true>(line, state, arc, p, reading, n);
+  else
+    WriteSegmentsOf<false>(line, state, arc, p, reading, n);
 }
 
 // How far the programmed end lies from the circle about `centre` through the start point,
@@ -482,7 +541,7 @@ void G2_G3(Line& line, ConversionState& state) {
   } catch (ConversionError& e) {
     if (e.Cause == ErrorCause::None) e.Cause = ArcCause(arc, startUnset);
     // An arc with its centre found is drawn as the failing move (a misread one about its wrong centre).
-    if (state.Moves && geometryFound) ReportArc(line, state, arc, p, nullptr, 0);
+    if (state.Moves && geometryFound) ReportArc(line, state, arc, p, 0, arc.Start);
     throw;
   }
   if (n > 0)

@@ -57,12 +57,18 @@ void G0_G1(Line& line, ConversionState& state) {
   const Axes from = Position(state);
   Axes to = from;
 
-  constexpr std::string_view kLetters = "ABCXYZF";
-  for (bool taken = TakeFirstMotionWord(line, kLetters, state.InchUnits); taken;
-       taken = TakeFollowingWord(line, kLetters, true, state.InchUnits)) {
+  // The standard reading also takes the extruder's E.
+  const std::string_view letters = state.Run.Reading == ReadingMode::Standard ? "ABCXYZEF" : "ABCXYZF";
+  bool eGiven = false;
+  double e = 0.0;
+  for (bool taken = TakeFirstMotionWord(line, letters, state.InchUnits); taken;
+       taken = TakeMoveWord(line, letters, state.InchUnits)) {
     const char letter = line.FollowingLetter;
     const double value = line.FollowingValue;
-    if (letter == 'F') {
+    if (letter == 'E') {
+      e = Mul(value, line.UnitFactor);
+      eGiven = true;
+    } else if (letter == 'F') {
       moveFeed = Mul(value, line.UnitFactor);
       feedGiven = true;
     } else if (letter == 'G') {
@@ -92,6 +98,11 @@ void G0_G1(Line& line, ConversionState& state) {
   // An axis whose target equals its position is not written, even when the line named it.
   for (std::size_t i = 0; i < to.size(); ++i) {
     if (to[i] != from[i]) AppendFixedWord(line, kAxisLetters[i], state.Incremental ? Sub(to[i], from[i]) : to[i]);
+  }
+  // E as given: the position (M82) or the amount (M83); G91 leaves it alone.
+  if (eGiven) {
+    AppendExtruderWord(line, e);
+    state.PosE = state.RelativeE ? Add(state.PosE, e) : e;
   }
 
   state.PosA = to[A];

@@ -58,6 +58,25 @@ void MarkRun(Toolpath& path, const RecordedRun& run) {
   if (run.Outcome == RunOutcome::Failed && run.Place) MarkError(path, run.Place->LineNumber, run.ErrorText);
 }
 
+struct ListedLines : LineSource {
+  explicit ListedLines(const std::vector<std::string_view>& lines) : Lines(lines) {}
+  bool NextLine(std::string_view& line) override {
+    if (Next == Lines.size()) return false;
+    line = Lines[Next++];
+    return true;
+  }
+  std::int64_t LineCount() const override { return static_cast<std::int64_t>(Lines.size()); }
+  const std::vector<std::string_view>& Lines;
+  std::size_t Next = 0;
+};
+
+struct FileLines : LineSource {
+  explicit FileLines(InputFile& file) : File(file) {}
+  bool NextLine(std::string_view& line) override { return File.NextLine(line); }
+  std::int64_t LineCount() const override { return File.LineCount(); }
+  InputFile& File;
+};
+
 struct DiscardedBody : BodySink {
   void Write(std::string_view) override {}
 };
@@ -135,14 +154,25 @@ std::string RunningTimeOfLine(std::string_view line) {
 
 RecordedRun RecordLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
                         Toolpath& path, ProgressSink* progress) {
+  ListedLines source(sourceLines);
+  return RecordLines(source, settings, path, progress);
+}
+
+RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, Toolpath& path,
+                        ProgressSink* progress) {
   RecordedRun run;
   FillLimits(path.Totals, settings);
-  path.Totals.Lines = static_cast<std::int64_t>(sourceLines.size());
+  // Counted however the run ends: a source read as it arrives knows its lines only as it goes.
+  struct CountLines {
+    ~CountLines() { Totals.Lines = Source.LineCount(); }
+    Summary& Totals;
+    LineSource& Source;
+  } count{path.Totals, source};
   try {
     ToolpathRecorder recorder(path);
     DiscardedBody body;  // the program itself is not kept
     const ConvertedProgram program =
-        ConvertLines(sourceLines, settings, {.Progress = progress, .Body = &body, .Moves = &recorder});
+        ConvertLines(source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder});
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
     run.UnknownCodes = program.UnknownCodes;
     run.Diagnostics = program.Diagnostics;
@@ -164,8 +194,9 @@ RecordedRun RecordLines(const std::vector<std::string_view>& sourceLines, const 
 RecordedRun RecordProgram(const std::string& inputPath, const ConversionSettings& settings, Toolpath& path,
                           ProgressSink* progress) {
   try {
-    const InputFile input(inputPath);
-    return RecordLines(SplitLines(input.Bytes()), settings, path, progress);
+    InputFile input(inputPath);
+    FileLines source(input);
+    return RecordLines(source, settings, path, progress);
   } catch (const ConversionError& e) {  // loading
     FillLimits(path.Totals, settings);
     RecordedRun run;

@@ -38,6 +38,8 @@ struct RecordedRun {
 
 // Converts loaded source lines into `path` without writing anything, as RecordProgram does.
 // Errors of the progress sink (a cancelled preview) are let out.
+RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, Toolpath& path,
+                        ProgressSink* progress = nullptr);
 RecordedRun RecordLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
                         Toolpath& path, ProgressSink* progress = nullptr);
 

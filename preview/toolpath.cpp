@@ -80,9 +80,9 @@ void RecordMove(Toolpath& path, const Move& move) {
     // The segment points lie on the arc, whose reach bounds them; the last one is taken
     // in as well, for arcs whose figures are out of the ordinary.
     if (move.SegmentCount > 0) {
-      const double* last = move.SegmentEnds + 3 * (move.SegmentCount - 1);
-      arc.LastSegment = {static_cast<float>(last[0]), static_cast<float>(last[1]), static_cast<float>(last[2])};
-      Include(path.Bounds, last[0], last[1], last[2]);
+      const MovePoint& last = move.LastSegmentEnd;
+      arc.LastSegment = ToPath(last);
+      Include(path.Bounds, last.X, last.Y, last.Z);
     }
     path.Arcs.push_back(arc);
     if (move.StartKnown) IncludeArcReach(path.Bounds, move);

@@ -170,7 +170,6 @@ TEST(MachineWords, Lines) {
 // kept as a comment, as an unknown M code is, and the user is told to check the file.
 TEST(UnknownLetters, AreKeptAsCommentsInBothReadings) {
   const std::pair<const char*, const char*> cases[] = {
-      {"G1 Y10 E2.5", "G1 Y10.0000 \n(E2.5)"},
       {"H1 Q5 E3 %", "(H1)\n \n(Q5)\n \n(E3)"},
       {"L2 U1 V-2 W0.5", "(L2)\n \n(U1)\n \n(V-2)\n \n(W0.5)"},
       {"e-.5", "(E-0.5)"},
@@ -192,7 +191,10 @@ TEST(UnknownLetters, AreKeptAsCommentsInBothReadings) {
       EXPECT_TRUE(c.UnknownCodeSeen) << in;
     }
   }
-  // Where the readings differ: blanks between a letter and its number.
+  // Where the readings differ: the standard reading's moves take the extruder's E.
+  EXPECT_EQ(Convert("G1 Y10 E2.5", "1", "10", ReadingMode::Legacy).Entries.back(), "G1 Y10.0000 \n(E2.5)");
+  EXPECT_EQ(Convert("G1 Y10 E2.5", "1", "10", ReadingMode::Standard).Entries.back(), "G1 Y10.0000 E2.50000");
+  // And blanks between a letter and its number.
   EXPECT_EQ(Convert("E 5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)");  // "5" is left, dropped
   // Legacy: E takes "Q5" as its text (5), and Q5 is then read as a word of its own.
   EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)\n \n(Q5)");

@@ -205,6 +205,25 @@ TEST_F(CommandLine, ControlCharactersPrintedEscaped) {
 
 // Three inputs into a folder, the second failing: two outputs, one message, exit 1; run
 // again, the outputs that exist are left alone and say so.
+// --force replaces an existing output, but only with a run that succeeds: a failing run
+// leaves the old file as it was.
+TEST_F(CommandLine, ForceReplacesOnlyOnSuccess) {
+  Write("good.nc", "G1 X1\n");
+  Write("bad.nc", "G0 X10 Y0\nG2 X10 Y0 R5\n");  // the radius form: the legacy reading fails
+  Write("out.nc", "kept\n");
+  Result r = Run({Path("bad.nc"), Path("out.nc"), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Read("out.nc"), "kept\n");
+  r = Run({Path("good.nc"), Path("out.nc")});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, Prefix("good.nc") + Path("out.nc") + " exists; use --force to replace it\n");
+  EXPECT_EQ(Read("out.nc"), "kept\n");
+  r = Run({"-f", Path("good.nc"), Path("out.nc")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(Read("out.nc").ends_with(")\r\nG1 X1.0000\r\n")) << Read("out.nc");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("")), fs::directory_iterator()), 3);  // no temporary left
+}
+
 TEST_F(CommandLine, ManyFilesIntoAFolder) {
   fs::create_directory(Path("out"));
   Write("one.nc", "G1 X1\n");

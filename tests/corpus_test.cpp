@@ -62,6 +62,11 @@ TEST(Corpus, EveryProgramEndsKnownInBothReadings) {
       request.Settings.Reading = reading;
       Ending ending;
       const RunOutcome outcome = RunConversion(ending, request);
+      // Comments between an arc's words ("G17 G2 (270 360) I0 J7 ..."): the standard reading
+      // reads them as controllers do.
+      if (reading == ReadingMode::Standard && file.filename() == "linuxcnc-tort.ngc") {
+        EXPECT_NE(outcome, RunOutcome::Failed) << file.filename() << ": " << ending.error;
+      }
       if (outcome == RunOutcome::Failed) {
         EXPECT_TRUE(IsKnownError(ending.error)) << name << " " << file.filename() << ": " << ending.error;
         EXPECT_FALSE(fs::exists(out)) << name << " " << file.filename();

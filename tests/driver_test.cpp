@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "conversion/driver.h"
 #include "conversion/file_io.h"
@@ -239,6 +246,265 @@ TEST_F(DriverTest, AKilledRunLeavesNothingBehind) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   EXPECT_EQ(FileCount(), 1u);  // the input alone
+}
+
+// A run ended by SIGINT, SIGTERM or SIGHUP where files without a name cannot be made (the
+// test forces that path) removes its hidden temporary file before it ends.
+TEST_F(DriverTest, ASignalledRunRemovesItsHiddenTemporaryFile) {
+  std::string program = "G0 X10 Y0\n";
+  for (int i = 0; i < 2000; ++i) program += "G2 X10 Y0 I0 J0\n";  // full circles
+  Write("in.nc", program);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("CHORDWRIGHT_TEST_NAMED_TEMPORARY", "1", 1);
+      ::execl(CHORDWRIGHT_CONVERT, CHORDWRIGHT_CONVERT, "--quiet", "--max-segment-length", "0.0001", "--max-angle",
+              "10", Path("in.nc").c_str(), Path("out.nc").c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Wait for the hidden temporary file, then end the run.
+    bool hidden = false;
+    for (int wait = 0; wait < 500 && !hidden; ++wait) {
+      for (const auto& entry : fs::directory_iterator(dir))
+        hidden = hidden || entry.path().filename().string().starts_with(".out.nc.");
+      if (!hidden) ::usleep(10000);
+    }
+    EXPECT_TRUE(hidden) << "no hidden temporary file was made";
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_EQ(FileCount(), 1u);  // the input alone
+  }
+}
+
+// Replacing on request: the new file takes the old one's place only when the run
+// succeeds; a failing run leaves it as it was. Both ways of saving.
+TEST_F(DriverTest, ReplacesAnExistingOutputOnlyOnSuccess) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "hidden temporary name" : "file without a name");
+    if (named) ::setenv("CHORDWRIGHT_TEST_NAMED_TEMPORARY", "1", 1);
+    Write("out.nc", "the old output");
+    ConversionRequest request = Request();
+    Write("in.nc", "G0 X0\nG1 X10 F0\n");
+    request.ReplaceOutput = true;
+    Recorder failing;
+    EXPECT_EQ(RunConversion(failing, request), RunOutcome::Failed);
+    EXPECT_EQ(Read("out.nc"), "the old output");
+    EXPECT_EQ(FileCount(), 2u);
+
+    Write("in.nc", "G1 X2\n");
+    request.ReplaceOutput = false;
+    const std::optional<RefusedRequest> refused = CheckRequest(request);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->Check, RequestCheck::OutputFree);
+    request.ReplaceOutput = true;
+    EXPECT_FALSE(CheckRequest(request).has_value());
+    Recorder rec;
+    EXPECT_EQ(RunConversion(rec, request), RunOutcome::Finished);
+    EXPECT_TRUE(Read("out.nc").ends_with(")\r\nG1 X2.0000\r\n")) << Read("out.nc");
+    EXPECT_EQ(FileCount(), 2u);  // no temporary file
+    ::unsetenv("CHORDWRIGHT_TEST_NAMED_TEMPORARY");
+  }
+}
+
+// Errors of the file system carry the system's reason beside their text.
+TEST_F(DriverTest, FileErrorsCarryTheSystemsReason) {
+  struct FailureRecorder : Recorder {
+    void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError* e) override {
+      Recorder::ShowError(text, place, e);
+      if (e) failures.push_back(std::string(e->what()) + " | " + e->SystemReason);
+    }
+    std::vector<std::string> failures;
+  };
+  Write("in.nc", "G1 X1\n");
+  const std::string longName = std::string(300, 'a');
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "hidden temporary name" : "file without a name");
+    if (named) ::setenv("CHORDWRIGHT_TEST_NAMED_TEMPORARY", "1", 1);
+    const struct {
+      std::string output, failure;
+    } cases[] = {
+        {"missing/out.nc", "Cannot create file " + Path("missing/out.nc") + " | No such file or directory"},
+        {longName, "Cannot create file " + Path(longName) + " | File name too long"},
+    };
+    for (const auto& c : cases) {
+      FailureRecorder rec;
+      EXPECT_EQ(RunConversion(rec, Request("in.nc", c.output)), RunOutcome::Failed);
+      EXPECT_EQ(rec.failures, std::vector<std::string>{c.failure});
+    }
+    ::unsetenv("CHORDWRIGHT_TEST_NAMED_TEMPORARY");
+  }
+  FailureRecorder rec;
+  ::chmod(Path("in.nc").c_str(), 0);
+  const bool readable = ::access(Path("in.nc").c_str(), R_OK) == 0;  // root reads anything
+  if (!readable) {
+    EXPECT_EQ(RunConversion(rec, Request()), RunOutcome::Failed);
+    EXPECT_EQ(rec.failures, std::vector<std::string>{"Cannot open file " + Path("in.nc") + " | Permission denied"});
+  }
+  EXPECT_EQ(FileCount(), 1u);
+}
+
+// Standard input and output are named "-": neither is looked for as a file, and "-" for
+// both is no clash of names.
+TEST(Requests, StandardStreamsPassTheFileChecks) {
+  ConversionRequest request;
+  request.Settings.MaxSegmentLengthText = "1";
+  request.Settings.MaxAngleText = "10";
+  request.InputPath = "-";
+  request.OutputPath = "-";
+  EXPECT_FALSE(CheckRequest(request).has_value());
+  request.InputPath = "/no/such/file.nc";
+  ASSERT_TRUE(CheckRequest(request).has_value());
+  EXPECT_EQ(CheckRequest(request)->Check, RequestCheck::InputExists);
+}
+
+std::string Repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out.append(text);
+  return out;
+}
+
+// Reads `bytes` through InputFile, from a file or from a pipe, as the lines it gives or the
+// error it ends with.
+std::vector<std::string> LoadLines(const std::string& bytes, const std::string& file, bool pipe,
+                                   std::int64_t* count = nullptr) {
+  std::vector<std::string> lines;
+  std::string path = file;
+  int fds[2] = {-1, -1};
+  std::thread writer;
+  if (pipe) {
+    std::signal(SIGPIPE, SIG_IGN);  // the reader may stop early
+    if (::pipe(fds) != 0) return {"<no pipe>"};
+    path = "/dev/fd/" + std::to_string(fds[0]);
+    writer = std::thread([&] {
+      std::string_view rest = bytes;
+      while (!rest.empty()) {
+        const ssize_t n = ::write(fds[1], rest.data(), std::min<std::size_t>(rest.size(), 70001));
+        if (n <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      }
+      ::close(fds[1]);
+    });
+  } else {
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  try {
+    InputFile input(path);
+    std::string_view line;
+    while (input.NextLine(line)) lines.emplace_back(line);
+    if (count) *count = input.LineCount();
+  } catch (const ConversionError& e) {
+    lines = {std::string("error ") + e.what()};
+  }
+  if (pipe) {
+    // The writer may still be blocked on a pipe nobody reads now.
+    ::close(fds[0]);
+    writer.join();
+  }
+  return lines;
+}
+
+// Lines as InputFile gives them, from a file and from a pipe, are SplitLines's lines of the
+// same bytes, whatever the chunks they are read in cut through (a CR LF, a long line).
+TEST_F(DriverTest, InputFileGivesTheLinesSplitLinesGives) {
+  // Breaks at the edges of the megabyte chunks the input is read in.
+  constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+  const std::vector<std::string> edges = {
+      std::string(kMegabyte - 1, 'a') + "\r\nb\nc",
+      std::string(kMegabyte - 1, 'a') + "\r\n",
+      std::string(kMegabyte, 'a') + "\r" + std::string(kMegabyte - 1, 'b') + "\r\nc\n",
+      "\xEF\xBB\xBF" + std::string(kMegabyte - 4, 'a') + "\r\n\n",
+  };
+  std::mt19937 random(11);
+  for (int round = 0; round < 12 + static_cast<int>(edges.size()); ++round) {
+    std::string bytes;
+    if (round >= 12) bytes = edges[static_cast<std::size_t>(round - 12)];
+    const std::size_t size = round >= 12 ? 0 : round < 4 ? random() % 200 : 1'000'000 + random() % 3'000'000;
+    const bool longLines = round % 3 == 2;
+    while (bytes.size() < size) {
+      const unsigned r = random() % (longLines ? 200000 : 20);
+      bytes.push_back(r == 0 ? '\r' : r == 1 ? '\n' : static_cast<char>('a' + r % 26));
+    }
+    if (round < 12 && round % 2 == 1) bytes.insert(0, "\xEF\xBB\xBF");
+    if (round == 5) bytes += std::string("\0\0  \r\n", 6);
+    std::vector<std::string> expected;
+    for (std::string_view line : SplitLines(bytes)) expected.emplace_back(line);
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(std::to_string(round) + (pipe ? " pipe" : " file"));
+      std::int64_t count = -1;
+      const std::vector<std::string> lines = LoadLines(bytes, Path("in.nc"), pipe, &count);
+      EXPECT_TRUE(lines == expected) << lines.size() << " lines, expected " << expected.size();
+      EXPECT_EQ(count, static_cast<std::int64_t>(expected.size()));
+    }
+  }
+}
+
+// The errors of loading, from a file and from a pipe alike.
+TEST_F(DriverTest, LoadingRefusesTextThatIsNotPlain) {
+  const std::string utf16 = "error The input file is UTF-16 text: save it as plain text (ASCII or UTF-8)";
+  const auto notPlain = [](int line) {
+    return "error The input file is not plain text (a zero byte on line " + std::to_string(line) + ")";
+  };
+  using V = std::vector<std::string>;
+  const struct {
+    std::string bytes;
+    V lines;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a\nb", {"a", "b"}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      {"\xFF\xFE", {utf16}},
+      {"\xFE\xFFx", {utf16}},
+      {"\xEF\xBB\xBF\xFF\xFE", {"\xFF\xFE"}},
+      {std::string("a\nb\0\0\t \r\n\0", 10), {"a", "b"}},
+      {std::string("a\n\0", 3), {"a"}},
+      {std::string("a\nb\0c", 5), {notPlain(2)}},
+      {std::string("\0\xFF", 2), {notPlain(1)}},
+      {std::string("a\r\n\r\n\0\0;", 8), {notPlain(3)}},
+      {"a\n" + std::string(2'500'000, '\0') + "x", {notPlain(2)}},
+  };
+  for (const auto& c : cases)
+    for (const bool pipe : {false, true}) EXPECT_EQ(LoadLines(c.bytes, Path("in.nc"), pipe), c.lines) << pipe;
+}
+
+// A line whose output runs to megabytes is passed to the body sink in pieces while it is
+// written; the body is the same, byte for byte, as the body held whole.
+TEST(BodySink, LongLinesInPiecesGiveTheSameBody) {
+  struct StringSink : BodySink {
+    void Write(std::string_view piece) override {
+      body.append(piece);
+      largest = std::max(largest, piece.size());
+    }
+    std::string body;
+    std::size_t largest = 0;
+  };
+  const std::string manyArcs = Repeat("G2 X0 Y0 I1 J0 ", 40000);
+  const struct {
+    const char* name;
+    std::string program, length;
+  } cases[] = {
+      {"one arc of 628,319 segments", "G0 X0 Y0\nG2 X0 Y0 I10 J0\nG1 X1", "0.0001"},
+      {"many arcs on one line", "G0 X0 Y0\n" + manyArcs + "\nG1 X1\n" + manyArcs, "1"},
+      {"blanks and comments at both ends", "G0 X0 Y0\nM100 " + manyArcs + " M101 \t\n  " + manyArcs + "M7", "1"},
+      {"comments at both ends", "G0 X0 Y0\n(c) G2 X0 Y0 I1 J0 " + manyArcs + " (d)", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionSettings settings;
+    settings.MaxSegmentLengthText = c.length;
+    const std::vector<std::string_view> lines = SplitLines(c.program);
+    const ConvertedProgram whole = ConvertLines(lines, settings);
+    ASSERT_GT(whole.Body.size(), 10'000'000u);
+    StringSink sink;
+    std::vector<std::size_t> ends, wholeEnds;
+    ConvertLines(lines, settings, {.EntryEnds = &wholeEnds});
+    const ConvertedProgram piecewise = ConvertLines(lines, settings, {.Body = &sink, .EntryEnds = &ends});
+    EXPECT_TRUE(sink.body == whole.Body);
+    EXPECT_EQ(piecewise.Header, whole.Header);
+    EXPECT_EQ(ends, wholeEnds);
+    EXPECT_LT(sink.largest, 4u << 20) << "a line's output was held whole";
+  }
 }
 
 TEST(LineLoading, SplitsAtEveryKindOfBreakAndStopsAtZero) {

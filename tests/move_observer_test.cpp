@@ -1,6 +1,6 @@
 // The moves a conversion hands to its observer: every straight move and arc in order with
-// its line, kind and ends, an arc's geometry and the very points its segment lines write,
-// the failing arc before its error, and the same output as without an observer.
+// its line, kind and ends, an arc's geometry with its segments as written (how many and the
+// last end), the failing arc before its error, and the same output as without an observer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,15 +16,10 @@ namespace {
 
 struct SeenMove {
   Move M;
-  std::vector<double> Ends;
 };
 
 struct Collector : MoveObserver {
-  void OnMove(const Move& move) override {
-    SeenMove seen{move, std::vector<double>(move.SegmentEnds, move.SegmentEnds + 3 * move.SegmentCount)};
-    seen.M.SegmentEnds = nullptr;
-    Moves.push_back(std::move(seen));
-  }
+  void OnMove(const Move& move) override { Moves.push_back({move}); }
   std::vector<SeenMove> Moves;
 };
 
@@ -75,10 +70,10 @@ TEST(MoveObserver, ReportsEveryMoveWithItsLineKindAndEnds) {
     EXPECT_EQ(m.End.Z, expected[i].End.Z);
     if (i > 0) {
       // Each move starts where the one before ended up (an arc: at its last segment).
-      const SeenMove& before = seen.Moves[i - 1];
-      const double* last = before.Ends.empty() ? nullptr : &before.Ends[before.Ends.size() - 3];
-      EXPECT_EQ(m.Start.X, last ? last[0] : before.M.End.X);
-      EXPECT_EQ(m.Start.Y, last ? last[1] : before.M.End.Y);
+      const Move& before = seen.Moves[i - 1].M;
+      const bool arc = before.Kind == MoveKind::Arc;
+      EXPECT_EQ(m.Start.X, arc ? before.LastSegmentEnd.X : before.End.X);
+      EXPECT_EQ(m.Start.Y, arc ? before.LastSegmentEnd.Y : before.End.Y);
     }
   }
   const Move& arc = seen.Moves[3].M;
@@ -91,8 +86,10 @@ TEST(MoveObserver, ReportsEveryMoveWithItsLineKindAndEnds) {
   EXPECT_NEAR(arc.SweepAngle, std::acos(-1.0) / 2, 1e-12);
 }
 
-// The segment ends reported are the points the segment lines write (to their 4 decimals).
-TEST(MoveObserver, SegmentEndsAreThePointsWritten) {
+// The segments reported are the lines written: as many, the last ending where the last
+// line ends, and the others at equal steps of the reported sweep on the reported circle,
+// as the preview draws them (all to the 4 decimals written).
+TEST(MoveObserver, SegmentsReportedAreTheLinesWritten) {
   Collector seen;
   std::vector<std::size_t> entryEnds;
   const ConvertedProgram program =
@@ -107,9 +104,14 @@ TEST(MoveObserver, SegmentEndsAreThePointsWritten) {
       if (entry.compare(at, 3, "G1 ") == 0) written.push_back(entry.substr(at, next - at));
     ASSERT_EQ(arc.M.SegmentCount, written.size());
     ASSERT_GT(written.size(), 10u);
+    const Move& a = arc.M;
+    EXPECT_NEAR(a.LastSegmentEnd.X, WordValue(written.back(), 'X'), 0.00005) << written.back();
+    EXPECT_NEAR(a.LastSegmentEnd.Y, WordValue(written.back(), 'Y'), 0.00005) << written.back();
+    const double n = static_cast<double>(written.size());
     for (std::size_t k = 0; k < written.size(); ++k) {
-      EXPECT_NEAR(arc.Ends[3 * k], WordValue(written[k], 'X'), 0.00005) << written[k];
-      EXPECT_NEAR(arc.Ends[3 * k + 1], WordValue(written[k], 'Y'), 0.00005) << written[k];
+      const double angle = a.StartAngle + a.SweepAngle * static_cast<double>(k + 1) / n;
+      EXPECT_NEAR(a.Centre.X + a.Radius * std::cos(angle), WordValue(written[k], 'X'), 0.00006) << written[k];
+      EXPECT_NEAR(a.Centre.Y + a.Radius * std::sin(angle), WordValue(written[k], 'Y'), 0.00006) << written[k];
     }
   }
 }

@@ -208,7 +208,7 @@ TEST(StandardReading, CentreModes) {
 }
 
 TEST(StandardReading, HeaderIsTheSameInBothReadings) {
-  const char* program = "G0 X10 Y0\nG3 X0 Y10 I-10 J0 F600";
+  const char* program = "G0 X10 Y0\nF600\nG3 X0 Y10 I-10 J0";
   const testing::Conversion standard = Convert(program, "1", "10", kStandard);
   const testing::Conversion legacy = Convert(program, "1", "10", kLegacy, ArcCentreStart::Incremental);
   EXPECT_EQ(standard.Header, legacy.Header);

@@ -15,7 +15,7 @@
 namespace chordwright::app::testing {
 namespace {
 
-// What the status label showed each time it was painted, and whether the nine controls
+// What the status label showed each time it was painted, and whether the input controls
 // were locked then; repeated paints of the same state count once.
 class StatusPaints : public QObject {
  public:
@@ -43,25 +43,7 @@ class StatusPaints : public QObject {
   bool PostedEventHandled = false;
 };
 
-class ConvertButton : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    Form = MakeForm();
-    ShowExposed(*Form);
-    Input = Path(QStringLiteral("part.nc"));
-    Output = Path(QStringLiteral("part Chordwright.nc"));
-  }
-
-  void Convert(const QString& input, const QString& output) {
-    Form->Edit1->setText(input);
-    Form->Edit2->setText(output);
-    Form->ConvertButton->click();
-  }
-
-  std::unique_ptr<TScaleForm> Form;
-  QString Input, Output;
-};
+class ConvertButton : public ConvertingWindowTest {};
 
 TEST_F(ConvertButton, EachFailedCheckWarnsAndAbortsWithoutLocking) {
   WriteFile(Input, "G1 X1\n");
@@ -155,13 +137,17 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
     const char* Details;
     const char* LastStatus;
   } cases[] = {
-      {"arithmetic fault", "G1 X1\nG2 X10 Y0 R5\n", Output, "Invalid floating point operation.",
-       "Choose the Standard reading", "Line 0 of 2"},
+      {"arithmetic fault", "G1 X1\nG2 X10 Y0 R5\n", Output,
+       "Invalid floating point operation.\n\nLine 2: G2 X10 Y0 R5\n\n"
+       "The arc is in the radius form (R), which the legacy reading does not read. "
+       "Choose the Standard reading.",
+       "", "Line 0 of 2"},
       // Centres relative to the start, read as absolute by the Legacy reading: the report
       // says what to do.
       {"misread arc", "G0 X15 Y5\nG3 X5 Y15 I-10 J0\n", Output,
-       "Arc on line 2 ends 4.2819 mm off its circle, but fits it with incremental arc centres.",
-       "Choose the Standard reading", "Line 0 of 2"},
+       "Arc on line 2 ends 4.2819 mm off its circle, but fits it with incremental arc centres."
+       "\n\nLine 2: G3 X5 Y15 I-10 J0\n\nChoose the Standard reading.",
+       "", "Line 0 of 2"},
       {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
        "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() +
            ": No such file or directory.",
@@ -200,9 +186,10 @@ TEST_F(ConvertButton, AbsoluteCentresInTheStandardReadingAreReportedWithTheirRem
   Convert(Input, Output);
   ASSERT_EQ(Recorder.Messages.size(), 1u);
   EXPECT_EQ(Recorder.Messages[0].Text.toStdString(),
-            "Arc on line 2 ends 8.7403 mm off its circle, but fits it with absolute arc centres.");
-  EXPECT_EQ(Recorder.Messages[0].Details.toStdString(),
-            "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini");
+            "Arc on line 2 ends 8.7403 mm off its circle, but fits it with absolute arc centres."
+            "\n\nLine 2: G3 X5 Y15 I5 J5\n\n"
+            "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini.");
+  EXPECT_EQ(Recorder.Messages[0].Details, "");
   EXPECT_FALSE(QFile::exists(Output));
 }
 
@@ -212,7 +199,9 @@ TEST_F(ConvertButton, UnknownCodesOpenTheOutputFile) {
   EXPECT_EQ(Form->Label3->text(), "Unknown Codes encountered, please check file");
   EXPECT_EQ(Recorder.Opened, std::vector<QString>{Output});
   EXPECT_TRUE(QFile::exists(Output));
-  EXPECT_TRUE(Recorder.Messages.empty());
+  // The notes box names them.
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorder.Messages[0].Text, "unknown codes: M50 (line 2)");
 }
 
 }  // namespace

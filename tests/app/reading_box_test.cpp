@@ -27,8 +27,8 @@ TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
   EXPECT_EQ(form->Label6->text(), "Reading");
 
   // The room between Close and Help on the buttons' row; nothing else moved into it.
-  const QRect room(QPoint(form->CloseButton->geometry().right() + 1, 162),
-                   QPoint(form->HelpButton->geometry().left() - 1, 188));
+  const QRect room(QPoint(form->CloseButton->geometry().right() + 1, 189),
+                   QPoint(form->HelpButton->geometry().left() - 1, 215));
   EXPECT_TRUE(room.contains(form->Label6->geometry())) << form->Label6->geometry().left();
   EXPECT_TRUE(room.contains(form->ReadingBox->geometry()));
   EXPECT_LT(form->Label6->geometry().right(), form->ReadingBox->geometry().left());
@@ -37,12 +37,12 @@ TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
     EXPECT_FALSE(other->geometry().intersects(room)) << other->objectName().toStdString();
   }
 
-  // Last in the tab order and last of the controls a run locks.
-  QWidget* next = form->Edit4->nextInFocusChain();
+  // Last in the tab order (after the limits) and last of the controls a run locks.
+  QWidget* next = form->Edit5->nextInFocusChain();
   while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
   EXPECT_EQ(next, form->ReadingBox);
   EXPECT_EQ(form->LockedControls().back(), form->ReadingBox);
-  EXPECT_EQ(form->LockedControls().size(), 9u);  // all but Close, which stops a run
+  EXPECT_EQ(form->LockedControls().size(), 10u);  // all but Close, which stops a run
 }
 
 TEST_F(ReadingBox, ItsChoiceIsKeptInDataIni) {
@@ -104,7 +104,8 @@ TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
     form->ConvertButton->click();
     if (c.LastLine.isEmpty()) {
       ASSERT_EQ(Recorder.Messages.size(), 1u);
-      EXPECT_EQ(Recorder.Messages[0].Text, "Invalid floating point operation.");
+      EXPECT_TRUE(Recorder.Messages[0].Text.startsWith("Invalid floating point operation.\n\nLine 2: "))
+          << Recorder.Messages[0].Text.toStdString();
       EXPECT_FALSE(QFile::exists(output));
     } else {
       EXPECT_EQ(form->Label3->text(), "Finished");

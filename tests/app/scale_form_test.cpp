@@ -26,9 +26,9 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
   EXPECT_EQ(form->objectName(), "ScaleForm");
   EXPECT_STREQ(form->metaObject()->className(), "chordwright::app::TScaleForm");
   EXPECT_EQ(form->windowTitle(), "Chordwright Program");
-  // 200 high before the Preview button was added under Help.
-  EXPECT_EQ(form->minimumSize(), QSize(455, 235));
-  EXPECT_EQ(form->maximumSize(), QSize(455, 235));
+  // 227 high before the Preview button was added under Help.
+  EXPECT_EQ(form->minimumSize(), QSize(455, 262));
+  EXPECT_EQ(form->maximumSize(), QSize(455, 262));
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 
@@ -55,10 +55,15 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
       {form->Label5, "Label5", "Max Arc Angle (Degrees)", {255, 124, 69, 0}, true, ""},
       {form->Edit4, "Edit4", "10", {328, 128, 121, 21}, false,
        "Maximum angle subtended by a segment around the arc centre (degrees)"},
-      {form->ConvertButton, "ConvertButton", "Convert", {21, 162, 72, 27}, false, ""},
-      {form->CloseButton, "CloseButton", "Close", {119, 162, 65, 27}, false, ""},
-      {form->HelpButton, "HelpButton", "Help", {374, 162, 72, 27}, false, ""},
-      {form->PreviewButton, "PreviewButton", "Preview", {374, 197, 72, 27}, false, ""},
+      {form->Label7, "Label7", "Max Deviation (mm)", {8, 159, 105, 0}, true, ""},
+      {form->Edit5, "Edit5", "", {120, 155, 121, 21}, false,
+       "Largest distance between a segment and its arc (mm); empty for no limit"},
+      {form->Label6, "Label6", "Reading", {192, 196, 48, 0}, true, ""},
+      {form->ReadingBox, "ReadingBox", "?", {246, 192, 116, 21}, false, ""},
+      {form->ConvertButton, "ConvertButton", "Convert", {21, 189, 72, 27}, false, ""},
+      {form->CloseButton, "CloseButton", "Close", {119, 189, 65, 27}, false, ""},
+      {form->HelpButton, "HelpButton", "Help", {374, 189, 72, 27}, false, ""},
+      {form->PreviewButton, "PreviewButton", "Preview", {374, 224, 72, 27}, false, ""},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.Name);
@@ -76,15 +81,15 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
     if (c.Place.height() > 0) {
       EXPECT_EQ(actual.size(), c.Place.size());
     }
-    EXPECT_TRUE(QRect(0, 0, 455, 235).contains(actual));
+    EXPECT_TRUE(QRect(0, 0, 455, 262).contains(actual));
   }
 
-  // Tab order 0 to 10, starting at the focus.
+  // Tab order 0 to 11, starting at the focus.
   const QWidget* expectedOrder[] = {form->Edit1,          form->Edit2,      form->ConvertButton,
                                     form->OriginalGCodeButton, form->NewGCodeButton,
                                     form->HelpButton,     form->CloseButton, form->Edit3,
-                                    form->Edit4,          form->ReadingBox, form->PreviewButton,
-                                    form->Edit1};
+                                    form->Edit4,          form->Edit5,       form->ReadingBox,
+                                    form->PreviewButton,  form->Edit1};
   QWidget* control = form->Edit1;
   for (std::size_t i = 1; i < std::size(expectedOrder); ++i) {
     control = control->nextInFocusChain();

@@ -111,4 +111,27 @@ class WindowTest : public ::testing::Test {
   SeamRecorder Recorder;
 };
 
+
+// A shown window with an input and an output name in a scratch folder, converted by its
+// Convert button.
+class ConvertingWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Form = MakeForm();
+    ShowExposed(*Form);
+    Input = Path(QStringLiteral("part.nc"));
+    Output = Path(QStringLiteral("part Chordwright.nc"));
+  }
+
+  void Convert(const QString& input, const QString& output) {
+    Form->Edit1->setText(input);
+    Form->Edit2->setText(output);
+    Form->ConvertButton->click();
+  }
+
+  std::unique_ptr<TScaleForm> Form;
+  QString Input, Output;
+};
+
 }  // namespace chordwright::app::testing

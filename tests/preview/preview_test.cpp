@@ -40,11 +40,6 @@ void RecordCircle(Toolpath& path, std::int64_t line, ArcPlane plane, MovePoint c
     p[second] += radius * std::sin(a);
     return MovePoint{p[0], p[1], p[2]};
   };
-  std::vector<double> ends;
-  for (int k = 1; k <= n; ++k) {
-    const MovePoint p = at(startAngle + 2 * kPi * k / n);
-    ends.insert(ends.end(), {p.X, p.Y, p.Z});
-  }
   Move m = Straight(MoveKind::Arc, line, at(startAngle), at(startAngle));
   m.Plane = plane;
   m.Clockwise = false;
@@ -52,8 +47,8 @@ void RecordCircle(Toolpath& path, std::int64_t line, ArcPlane plane, MovePoint c
   m.Radius = radius;
   m.StartAngle = startAngle;
   m.SweepAngle = 2 * kPi;
-  m.SegmentEnds = ends.data();
   m.SegmentCount = static_cast<std::size_t>(n);
+  m.LastSegmentEnd = at(startAngle + 2 * kPi);
   path.Totals.Lines = line;
   RecordMove(path, m);
 }
@@ -175,18 +170,13 @@ TEST_F(PreviewTest, SegmentsAloneShowOnlyTheArcs) {
 // 210 degrees, so the middle segment runs along x = 17.0, 2 mm inside the circle's left end.
 TEST_F(PreviewTest, SegmentsRunBetweenTheirWrittenEnds) {
   Toolpath path;
-  std::vector<double> ends;
-  for (int k = 1; k <= 3; ++k) {
-    const double a = kPi / 2 + kPi * k / 3;
-    ends.insert(ends.end(), {30 + 15 * std::cos(a), 30 + 15 * std::sin(a), 0.0});
-  }
   Move m = Straight(MoveKind::Arc, 1, {30, 45, 0}, {30, 15, 0});
   m.Centre = {30, 30, 0};
   m.Radius = 15;
   m.StartAngle = kPi / 2;
   m.SweepAngle = kPi;
-  m.SegmentEnds = ends.data();
   m.SegmentCount = 3;
+  m.LastSegmentEnd = {30, 15, 0};
   RecordMove(path, m);
   DrawOptions o = Options();
   o.ShowProgram = false;
@@ -210,19 +200,14 @@ TEST_F(PreviewTest, ArcsAreTrueArcsTurningTheirWay) {
   const double start = kPi / 2;
   for (const Case& c : {Case{kPi, 15, 45}, Case{-kPi, 45, 15}}) {
     Toolpath path;
-    std::vector<double> ends;
-    for (int k = 1; k <= 3; ++k) {
-      const double a = start + c.sweep * k / 3;
-      ends.insert(ends.end(), {30 + 15 * std::cos(a), 30 + 15 * std::sin(a), 0.0});
-    }
     Move m = Straight(MoveKind::Arc, 1, {30, 45, 0}, {30, 15, 0});
     m.Clockwise = c.sweep < 0;
     m.Centre = {30, 30, 0};
     m.Radius = 15;
     m.StartAngle = start;
     m.SweepAngle = c.sweep;
-    m.SegmentEnds = ends.data();
     m.SegmentCount = 3;
+    m.LastSegmentEnd = {30, 15, 0};
     RecordMove(path, m);
     DrawOptions o = Options();
     o.ShowSegments = false;

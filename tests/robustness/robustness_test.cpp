@@ -166,8 +166,8 @@ std::function<std::string()> Text(std::string text) {
 }
 
 // 1000 lines of random bytes that are not letters (so no word acts), with comments, high
-// bytes and control bytes among them; then a zero byte, which ends the program; then a
-// program that would fail and more random bytes, zeros included, that must not be read.
+// bytes and control bytes among them; then a zero byte on line 1001; then a program that
+// would fail and more random bytes, zeros included: not plain text, refused at loading.
 std::string RandomBinary() {
   std::mt19937 random(20240611);
   auto byte = [&] { return static_cast<char>(random() & 0xFF); };
@@ -204,7 +204,38 @@ std::vector<BadInput> BadInputs() {
 
   // Odd files.
   add({.name = "EmptyFile", .program = Text(""), .body = ""});
-  add({.name = "RandomBinaryWithZeroBytes", .program = RandomBinary, .entries = 1000});
+  add({.name = "RandomBinaryWithZeroBytes",
+       .program = RandomBinary,
+       .exit = 1,
+       .err = Said("The input file is not plain text (a zero byte on line 1001)")});
+
+  // Text that is not plain: marks, UTF-16, zero bytes.
+  const std::string utf16 = Said("The input file is UTF-16 text: save it as plain text (ASCII or UTF-8)");
+  add({.name = "ByteOrderMark", .program = Text("\xEF\xBB\xBFG20\nG1 X1 Y2 F10"), .body = "G21\r\nG1 F254 X25.4000 Y50.8000\r\n"});
+  add({.name = "ByteOrderMarkAlone", .program = Text("\xEF\xBB\xBF"), .body = ""});
+  // A mark further on is no mark: it hides the G20 after it, as any other bytes would.
+  add({.name = "ByteOrderMarkOnlyAtTheStart",
+       .program = Text("G1 X1\n\xEF\xBB\xBFG20\nG1 X2"),
+       .body = "G1 X1.0000\r\n\r\nG1 X2.0000\r\n"});
+  add({.name = "Utf16LittleEndian", .program = Text(std::string("\xFF\xFEG\0" "1\0\n\0", 8)), .exit = 1, .err = utf16});
+  add({.name = "Utf16BigEndian", .program = Text(std::string("\xFE\xFF\0G\0" "1\0\n", 8)), .exit = 1, .err = utf16});
+  add({.name = "Utf16MarkAlone", .program = Text("\xFF\xFE"), .exit = 1, .err = utf16});
+  add({.name = "ZeroPadding",
+       .program = Text(std::string("G1 X1\nG1 X2\n\0\0 \t\r\n\0", 19) + std::string(3'000'000, '\0') + " \n"),
+       .body = "G1 X1.0000\r\nG1 X2.0000\r\n"});
+  add({.name = "ZeroPaddingMidLine", .program = Text(std::string("G1 X1\r\nG1 X2\0\0", 14)), .body = "G1 X1.0000\r\nG1 X2.0000\r\n"});
+  auto notPlain = [](int line) {
+    return Said("The input file is not plain text (a zero byte on line " + std::to_string(line) + ")");
+  };
+  add({.name = "ZeroByteMidLine", .program = Text(std::string("G1 X1\nG1 X2\0G1 X3\n", 18)), .exit = 1, .err = notPlain(2)});
+  add({.name = "ZeroByteFirst", .program = Text(std::string("\0G1 X1", 6)), .exit = 1, .err = notPlain(1)});
+  add({.name = "ZeroByteAfterCrLf", .program = Text(std::string("G1 X1\r\n\0\0x", 10)), .exit = 1, .err = notPlain(2)});
+  add({.name = "ZeroByteAfterLoneCr", .program = Text(std::string("G1 X1\r\r\0x", 9)), .exit = 1, .err = notPlain(3)});
+  // The zero byte and what follows it are megabytes apart, beyond the chunks read at once.
+  add({.name = "ZeroByteThenTextFarOn",
+       .program = Text(Repeat("G1 X1\r\n", 300'000) + std::string(1, '\0') + std::string(3'000'000, ' ') + "%"),
+       .exit = 1,
+       .err = notPlain(300'001)});
   add({.name = "LoneParenthesis", .program = Text("("), .body = "(\r\n"});
   // Regression: with CR line ends, every line searched the rest of the file for an LF.
   add({.name = "OnlyCarriageReturns",
@@ -482,41 +513,124 @@ TEST_F(Robustness, OutputWithTheLongestNameSaves) {
   EXPECT_TRUE(after.at(name).ends_with("\r\nG1 X1.0000\r\n"));
 }
 
-// Regression: the input was mapped into memory, so when another program cut the input
-// short during the run, reading the lines killed the converter with SIGBUS and left its
-// temporary file behind. The run must convert the bytes as they were loaded.
-struct ShrinkingInputFrontEnd : FrontEnd {
+// The input changes between its opening and the end of its text: the run must end with
+// "The input file changed while it was read" and leave nothing. The front end's "Running
+// through the file" comes after the file was opened and counted and before its lines are
+// read, so that is where the other program strikes. (Regression, too: the input was once
+// mapped into memory, and cutting it short killed the converter with SIGBUS, leaving its
+// temporary file behind.)
+struct ChangingInputFrontEnd : FrontEnd {
   void SetStatus(std::string_view text) override {
-    if (text == "Running through the file") fs::resize_file(input, 0);
+    if (text == "Running through the file") change(input);
   }
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view) override {}
-  void ShowError(std::string_view, const std::optional<ErrorPlace>&, const ConversionError*) override {}
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError*) override {
+    errors.emplace_back(text);
+    placed = placed || place.has_value();
+  }
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}
   fs::path input;
+  std::function<void(const fs::path&)> change;
+  std::vector<std::string> errors;
+  bool placed = false;
 };
 
-TEST_F(Robustness, InputCutShortDuringTheRun) {
+TEST_F(Robustness, InputChangedWhileItWasRead) {
   std::string program;
   for (int i = 1; i <= 20000; ++i) program += "G1 X" + std::to_string(i) + "\n";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"cut short", [](const fs::path& p) { fs::resize_file(p, 0); }},
+      {"cut in the middle of a line", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2 + 1); }},
+      {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "G1 X0\n"; }},
+      {"same size, new modification time",
+       [](const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) - std::chrono::seconds(10)); }},
+      {"same size and time, other bytes",  // not seen: the file looks unchanged
+       [](const fs::path& p) {
+         const auto time = fs::last_write_time(p);
+         std::fstream(p, std::ios::in | std::ios::out | std::ios::binary).write("G0", 2);
+         fs::last_write_time(p, time);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(files);
+    fs::create_directories(files);
+    WriteBytes(File("in.nc"), program);
+    ConversionRequest request;
+    request.InputPath = File("in.nc");
+    request.OutputPath = File("out.nc");
+    // In a child process, since the old fault was a signal.
+    EXPECT_EXIT(
+        {
+          ChangingInputFrontEnd frontEnd;
+          frontEnd.input = request.InputPath;
+          frontEnd.change = c.change;
+          const RunOutcome outcome = RunConversion(frontEnd, request);
+          const bool changed =
+              frontEnd.errors == std::vector<std::string>{"The input file changed while it was read"} && !frontEnd.placed;
+          std::exit(outcome == RunOutcome::Finished ? 0 : outcome == RunOutcome::Failed && changed ? 1 : 2);
+        },
+        ::testing::ExitedWithCode(std::string_view(c.name).starts_with("same size and time") ? 0 : 1), "");
+    const Snapshot snapshot = TakeSnapshot(files);
+    if (std::string_view(c.name).starts_with("same size and time")) {
+      EXPECT_EQ(snapshot.size(), 2u);
+    } else {
+      EXPECT_EQ(snapshot.size(), 1u) << "a failed run left a file";
+    }
+  }
+}
+
+// "-" reads standard input and writes standard output. A run through pipes writes what a
+// run between files writes, byte for byte; a failing run writes nothing to standard output
+// and leaves nothing in $TMPDIR, where the body waits until the run has succeeded.
+TEST_F(Robustness, StandardInputAndOutput) {
+  std::string program = "G20\nG0 X0 Y0\n";
+  for (int i = 0; i < 3000; ++i)
+    program += i % 3 ? "G1 X" + std::to_string(i % 97) + " Y" + std::to_string(i % 13) + " F30\n"
+                     : "G0 X0 Y0\nG2 X0 Y0 I" + std::to_string(1 + i % 5) + " J0\n";  // full circles
   WriteBytes(File("in.nc"), program);
-  ConversionRequest request;
-  request.InputPath = File("in.nc");
-  request.OutputPath = File("out.nc");
-  // In a child process, since the fault was a signal.
-  EXPECT_EXIT(
-      {
-        ShrinkingInputFrontEnd frontEnd;
-        frontEnd.input = request.InputPath;
-        std::exit(RunConversion(frontEnd, request) == RunOutcome::Finished ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  const ConvertedProgram expected = ConvertLines(SplitLines(program), ConversionSettings{});
-  const Snapshot snapshot = TakeSnapshot(files);
-  EXPECT_EQ(snapshot.size(), 2u) << "a temporary file was left";
-  EXPECT_TRUE(snapshot.contains("out.nc") && snapshot.at("out.nc") == expected.Header + expected.Body);
+  WriteBytes(File("bad.nc"), "G1 X1\nG1 F0\n");
+  const fs::path tmp = root / "tmp";
+  fs::create_directories(tmp);
+  fs::permissions(tmp, fs::perms(0777));
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const auto shell = [&](const std::string& command) {
+    // $0 is the converter, $1 the folder of the files.
+    return testing::RunCommand({"/bin/sh", "-c", command, CHORDWRIGHT_CONVERT, files.string()},
+                               (root / "capture" / "stderr").string());
+  };
+  ASSERT_EQ(shell("\"$0\" --quiet \"$1/in.nc\" \"$1/file.nc\""), 0);
+  const std::string expected = ReadBytes(files / "file.nc");
+  ASSERT_GT(expected.size(), 1'000'000u);
+  const struct {
+    const char* name;
+    std::string command;
+    int exit;
+    std::string output;
+  } cases[] = {
+      {"a pipe in", "cat \"$1/in.nc\" | \"$0\" --quiet - \"$1/out.nc\"", 0, expected},
+      {"a pipe out", "\"$0\" --quiet \"$1/in.nc\" - | cat > \"$1/out.nc\"", 0, expected},
+      {"a pipe in and out", "cat \"$1/in.nc\" | \"$0\" --quiet - - | cat > \"$1/out.nc\"", 0, expected},
+      {"a file as standard input", "\"$0\" --quiet - - < \"$1/in.nc\" > \"$1/out.nc\"", 0, expected},
+      {"a failing run to a pipe", "\"$0\" --quiet \"$1/bad.nc\" - | cat > \"$1/out.nc\"; exit $(($(cat \"$1/out.nc\" | wc -c) > 0))", 0, ""},
+      {"a failing run from a pipe", "cat \"$1/bad.nc\" | \"$0\" --quiet - \"$1/out.nc\"", 1, "<unreadable>"},
+      {"a failing run to a file", "\"$0\" --quiet \"$1/bad.nc\" - > \"$1/out.nc\"", 1, ""},
+      {"a device", "\"$0\" --quiet /dev/null - > \"$1/out.nc\"", 0, expected.substr(0, expected.find(")\r\n(Total") + 3) + "(Total Running Time minimum = 0.00 Seconds. )\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(files / "out.nc");
+    EXPECT_EQ(shell(c.command), c.exit);
+    EXPECT_TRUE(ReadBytes(files / "out.nc") == c.output) << ReadBytes(files / "out.nc").substr(0, 400);
+    EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch file was left in $TMPDIR";
+  }
+  ::unsetenv("TMPDIR");
 }
 
 // The output's name is taken by someone else after the checks and before the save: the

@@ -1,0 +1,171 @@
+// What the window says about a run: the error report with its line and cause, the notes
+// box, the refused limit texts, the status cleared for a new input, and the Max Deviation
+// box.
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_report.h"
+#include "window_fixture.h"
+
+namespace chordwright::app::testing {
+namespace {
+
+class WindowReports : public ConvertingWindowTest {};
+
+TEST_F(WindowReports, TheErrorReportShowsTheLineAndTheCause) {
+  WriteFile(Input, "G1 X1\nG1 X2\nG2 X10 Y0 R5 (cut)\n");
+  Convert(Input, Output);
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorder.Messages[0].Caption, "Chordwright Program");
+  EXPECT_EQ(Recorder.Messages[0].Text.toStdString(),
+            "Invalid floating point operation.\n\n"
+            "Line 3: G2 X10 Y0 R5 (cut)\n\n"
+            "The arc is in the radius form (R), which the legacy reading does not read. "
+            "Choose the Standard reading.");
+  EXPECT_FALSE(QFile::exists(Output));
+}
+
+TEST(ErrorReport, ShowsTheLineSafely) {
+  const struct {
+    const char* Name;
+    std::string Line;
+    std::string Shown;
+  } cases[] = {
+      {"plain", "G1 X1", "G1 X1"},
+      {"escape sequence", "G1 X1\x1b[2J", "G1 X1\\x1b[2J"},
+      {"tab, delete and a C1 control", "G1\tX1\x7f\xc2\x85", "G1\\x09X1\\x7f\\x85"},
+      {"direction override", "(\xe2\x80\xae" "abc)", "(\\u202eabc)"},
+      {"accented text kept", "(Fr\xc3\xa4se)", "(Fr\xc3\xa4se)"},
+      {"a long line cut", std::string(200, 'X'), std::string(160, 'X') + "\xe2\x80\xa6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Message report = ErrorReport("Invalid floating point operation", ErrorPlace{12, c.Line});
+    EXPECT_EQ(report.Text.toStdString(), "Invalid floating point operation.\n\nLine 12: " + c.Shown);
+  }
+  EXPECT_EQ(ErrorReport("Cannot open file x.nc").Text, "Cannot open file x.nc.");
+}
+
+TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
+  WriteFile(Input, "G0 X10 Y0\nG3 X0 Y5 I0 J0\nM50\nG1 X1\nM50\n");
+  Convert(Input, Output);
+  EXPECT_EQ(Form->Label3->text(), "Unknown Codes encountered, please check file");
+  EXPECT_EQ(Recorder.Opened, std::vector<QString>{Output});
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorder.Messages[0].Caption, "Notes on the Conversion");
+  EXPECT_EQ(Recorder.Messages[0].Icon, MessageIcon::Information);
+  EXPECT_EQ(Recorder.Messages[0].Text.toStdString(),
+            "unknown codes: M50 (lines 3-5, 2 words)\n"
+            "line 2: arc ends 5.0000 mm off its circle");
+
+  // A run with nothing to note shows no box, and says "Finished".
+  Recorder.Messages.clear();
+  WriteFile(Input, "G0 X10 Y0\nG3 X0 Y10 I0 J0\n");
+  QFile::remove(Output);
+  Convert(Input, Output);
+  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_TRUE(Recorder.Messages.empty());
+}
+
+TEST_F(WindowReports, LimitTextsThatAreNotPositiveNumbersAreRefused) {
+  WriteFile(Input, "G0 X10 Y0\nG3 X0 Y10 I0 J0\n");
+  const struct {
+    const char* Length;
+    const char* Angle;
+    const char* Deviation;
+    const char* Text;
+  } cases[] = {
+      {"0,5", "10", "", "Max Segment Length must be a positive number, such as 0.5"},
+      {"1", "abc", "", "Max Angle must be a positive number, such as 10"},
+      {"1", "10", "0,01", "Max Deviation must be a positive number, such as 0.01"},
+      {"1", "10", "-1", "Max Deviation must be a positive number, such as 0.01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Recorder.Messages.clear();
+    Form->Edit3->setText(QString::fromUtf8(c.Length));
+    Form->Edit4->setText(QString::fromUtf8(c.Angle));
+    Form->Edit5->setText(QString::fromUtf8(c.Deviation));
+    Convert(Input, Output);
+    ASSERT_EQ(Recorder.Messages.size(), 1u);
+    EXPECT_EQ(Recorder.Messages[0].Caption, "Warning");
+    EXPECT_EQ(Recorder.Messages[0].Text.toStdString(), c.Text);
+    EXPECT_EQ(Form->Label3->text(), "Conversion Aborted");
+    EXPECT_FALSE(QFile::exists(Output));  // nothing run
+  }
+}
+
+TEST_F(WindowReports, ANewInputClearsTheStatusOfTheLastRun) {
+  WriteFile(Input, "G1 X1\n");
+  const QString other = Path(QStringLiteral("other.nc"));
+  const struct {
+    const char* Name;
+    std::function<void()> Choose;
+  } ways[] = {
+      {"Browse", [&] {
+         Recorder.Answers.push_back(other);
+         Form->OriginalGCodeButton->click();
+       }},
+      {"drop or command line", [&] { Form->UseInputFile(other); }},
+      {"typing", [&] {
+         Form->Edit1->setFocus();
+         Form->Edit1->end(false);
+         Form->Edit1->insert(QStringLiteral("x"));  // as the user types: textEdited
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    QFile::remove(Output);
+    Convert(Input, Output);
+    ASSERT_EQ(Form->Label3->text(), "Finished");
+    way.Choose();
+    EXPECT_EQ(Form->Label3->text(), "");
+  }
+}
+
+TEST_F(WindowReports, MaxDeviationIsKeptInDataIni) {
+  EXPECT_EQ(Form->Edit5->text(), "");  // off at first start
+  Form->Edit5->setText(QStringLiteral("0.01"));
+  Form.reset();
+  EXPECT_EQ(ReadFile(UserFile()),
+            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nMaxDeviation=0.01\nReading=Legacy\n");
+  Form = MakeForm();
+  EXPECT_EQ(Form->Edit5->text(), "0.01");
+  Form->Edit5->clear();  // emptied: kept empty
+  Form.reset();
+  EXPECT_EQ(ReadFile(UserFile()),
+            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nMaxDeviation=\nReading=Legacy\n");
+  Form = MakeForm();
+  EXPECT_EQ(Form->Edit5->text(), "");
+}
+
+TEST_F(WindowReports, MaxDeviationIsUsedByConvertAndLockedDuringTheRun) {
+  WriteFile(Input, "G0 X10 Y0\nG3 X0 Y10 I0 J0\n" + QByteArray("G1 Y5\n").repeated(1000));
+  Form->Edit5->setText(QStringLiteral("0.01"));
+  bool handled = false;
+  bool lockedWhenHandled = false;
+  QTimer::singleShot(0, Form.get(), [&] {
+    handled = true;
+    lockedWhenHandled = !Form->Edit5->isEnabled();
+  });
+  Convert(Input, Output);
+  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(lockedWhenHandled);
+  EXPECT_TRUE(Form->Edit5->isEnabled());
+  EXPECT_TRUE(ReadFile(Output).contains("\r\n(Max deviation from the arc = 0.0100mm)\r\n"));
+
+  // Empty: off, and the header has no such line.
+  QFile::remove(Output);
+  Form->Edit5->clear();
+  Convert(Input, Output);
+  EXPECT_FALSE(ReadFile(Output).contains("Max deviation"));
+}
+
+}  // namespace
+}  // namespace chordwright::app::testing
