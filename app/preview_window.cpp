@@ -274,7 +274,10 @@ PreviewWindow::PreviewWindow(std::string inputPath, ConversionSettings settings,
   connect(View, &PreviewView::Hovered, this,
           [this](const QString& text) { StatusLine->setText(text.isEmpty() ? Summary : text); });
   connect(&Conversion, &QFutureWatcher<std::shared_ptr<PreviewProgram>>::finished, this,
-          [this] { ShowRecorded(Conversion.result()); });
+          [this] {
+            ShowRecorded(Conversion.result());
+            emit ConversionEnded();
+          });
 
   Conversion.setFuture(QtConcurrent::run(
       [inputPath = std::move(inputPath), settings = std::move(settings), cancel = Cancel,

@@ -91,6 +91,10 @@ class PreviewWindow : public QWidget {
   bool Ready() const { return Program != nullptr && View->UpToDate(); }
   std::shared_ptr<const PreviewProgram> Recorded() const { return Program; }
 
+ signals:
+  void ConversionEnded();  // the program is converted (or failed); not sent when closed before
+
+ public:
   PreviewView* View = nullptr;
   QPushButton* FitButton = nullptr;
   QCheckBox* ProgramBox = nullptr;

@@ -105,6 +105,9 @@ TScaleForm::TScaleForm(WindowSeams seams, SettingsFile settingsFile, QWidget* pa
 }
 
 TScaleForm::~TScaleForm() {
+  // Preview windows are closed with the form after its controls: they unlock nothing then.
+  disconnect(PreviewEnded);
+  disconnect(PreviewClosed);
   try {
     FormDestroy();
   } catch (const std::exception& error) {
@@ -205,7 +208,7 @@ void TScaleForm::CentreOnScreen() {
 }
 
 std::vector<QWidget*> TScaleForm::LockedControls() const {
-  return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton,
+  return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton, PreviewButton,
           Edit1,         Edit2,               Edit3,          Edit4,      Edit5,
           ReadingBox};
 }
@@ -331,12 +334,12 @@ void TScaleForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TScaleForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!Running && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!Running && !PreviewLock && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TScaleForm::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
-  if (Running || path.isEmpty()) return;
+  if (Running || PreviewLock || path.isEmpty()) return;
   UseInputFile(path);
   event->acceptProposedAction();
 }
@@ -346,7 +349,19 @@ void TScaleForm::dropEvent(QDropEvent* event) {
 void TScaleForm::PreviewButtonClick() {
   const ConversionRequest request = RequestFromControls();
   auto* window = new PreviewWindow(request.InputPath, request.Settings, this);
+  PreviewLock = std::make_unique<QtFrontEnd>(*this, *Label3, LockedControls(), Seams, nullptr);
+  PreviewLock->SetControlsEnabled(false);
+  PreviewEnded = connect(window, &PreviewWindow::ConversionEnded, this, &TScaleForm::UnlockAfterPreview);
+  PreviewClosed = connect(window, &QObject::destroyed, this, &TScaleForm::UnlockAfterPreview);
   window->show();
+}
+
+void TScaleForm::UnlockAfterPreview() {
+  disconnect(PreviewEnded);
+  disconnect(PreviewClosed);
+  if (!PreviewLock) return;
+  PreviewLock->SetControlsEnabled(true);
+  PreviewLock.reset();
 }
 
 void TScaleForm::FormDestroy() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace chordwright::app {
+
+class QtFrontEnd;
 
 inline constexpr const char* kHelpCaption = "Help on Chordwright Conversion Program";
 inline constexpr const char* kHelpText =
@@ -141,6 +144,11 @@ class TScaleForm : public QWidget {
   QString DerivedName;  // the output name last derived from the input
   bool Running = false;
   bool StopWanted = false;  // Close was pressed during the run
+  // While a preview window converts the program for itself, the controls are locked as
+  // during a run, until its conversion ends or the window closes.
+  void UnlockAfterPreview();
+  std::unique_ptr<QtFrontEnd> PreviewLock;
+  QMetaObject::Connection PreviewEnded, PreviewClosed;
 };
 
 }  // namespace chordwright::app

@@ -1,6 +1,7 @@
 // The preview window, offscreen: the Preview button opens it for the program in Edit1, it
 // draws the bracket example in the background, shows the hovered move's line and zooms
-// about the pointer.
+// about the pointer; the window's controls are locked while the preview converts, and the
+// Preview button while the window converts.
 // GCC 12 at -O3 sees the fixture's std::optional<QString> copy as maybe uninitialized when
 // inlined here (a false positive: the copy is of an engaged or empty optional).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/preview_window.h"
@@ -81,6 +83,49 @@ TEST_F(PreviewWindowTest, OpensThePreviewOfTheBracketAndDrawsIt) {
   window->FitButton->click();
   ASSERT_TRUE(WaitUntilReady(*window));
   EXPECT_LT(InkedPixels(window->View->grab().toImage()), inked / 2);
+}
+
+// A conversion for the preview locks the controls as a run does, until it ends, or until
+// its window closes before that.
+TEST_F(PreviewWindowTest, LocksTheControlsWhileItConverts) {
+  const auto form = MakeForm();
+  ShowExposed(*form);
+  form->Edit1->setText(QStringLiteral(CHORDWRIGHT_SOURCE_DIR "/examples/bracket.nc"));
+  form->PreviewButton->click();
+  auto* window = form->findChild<PreviewWindow*>();
+  ASSERT_NE(window, nullptr);
+  // The end of the conversion is told through the event loop, so this is before it.
+  EXPECT_TRUE(AllDisabled(form->LockedControls()));
+  EXPECT_FALSE(form->PreviewButton->isEnabled());
+  EXPECT_TRUE(form->CloseButton->isEnabled());
+  ASSERT_TRUE(WaitUntilReady(*window));
+  EXPECT_TRUE(AllEnabled(form->LockedControls()));
+
+  form->PreviewButton->click();
+  window = form->findChildren<PreviewWindow*>().back();
+  EXPECT_TRUE(AllDisabled(form->LockedControls()));
+  delete window;  // before its conversion is told to have ended
+  EXPECT_TRUE(AllEnabled(form->LockedControls()));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(AllEnabled(form->LockedControls()));
+}
+
+class PreviewButtonDuringARun : public ConvertingWindowTest {};
+
+TEST_F(PreviewButtonDuringARun, IsLockedWithTheOtherControls) {
+  WriteFile(Input, "G0 X10 Y0\nG3 X0 Y10 I0 J0\n" + QByteArray("G1 Y5\n").repeated(1000));
+  bool handled = false;
+  bool lockedWhenHandled = false;
+  QTimer::singleShot(0, Form.get(), [&] {
+    handled = true;
+    lockedWhenHandled = !Form->PreviewButton->isEnabled();
+  });
+  Convert(Input, Output);
+  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(lockedWhenHandled);
+  EXPECT_TRUE(Form->PreviewButton->isEnabled());
+  EXPECT_TRUE(Form->findChildren<PreviewWindow*>().isEmpty());
 }
 
 }  // namespace
