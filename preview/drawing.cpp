@@ -465,8 +465,9 @@ void DrawLegend(Canvas& canvas, const Scene& scene, double text, double width) {
                                "   Segments: " + std::to_string(s.Segments),
               text, kTextColour);
   y += line;
-  canvas.Text({margin, y}, "Limits: segment length " + s.MaxSegmentLengthText + " mm, angle " + s.MaxAngleText + " degrees",
-              text, kTextColour);
+  std::string limits = "Limits: segment length " + s.MaxSegmentLengthText + " mm, angle " + s.MaxAngleText + " degrees";
+  if (!s.MaxDeviationText.empty()) limits += ", deviation " + s.MaxDeviationText + " mm";
+  canvas.Text({margin, y}, limits, text, kTextColour);
   y += line;
   canvas.Text({margin, y}, "Running time: " + s.RunningTimeText, text, kTextColour);
   y += line;

@@ -34,6 +34,8 @@ void FillLimits(Summary& totals, const ConversionSettings& settings) {
   AppendFixedText(totals.MaxSegmentLengthText, run.MaxSegmentLength, 4);
   totals.MaxAngleText.clear();
   AppendFixedText(totals.MaxAngleText, MaxAngleDegrees(run), 4);
+  totals.MaxDeviationText.clear();
+  if (run.MaxDeviation > 0.0) AppendFixedText(totals.MaxDeviationText, run.MaxDeviation, 4);
 }
 
 // The running-time line is the header's last: the sixth line of a converted file.

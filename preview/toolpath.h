@@ -64,6 +64,7 @@ struct Summary {
   std::int64_t Segments = 0;             // segments written for them
   std::string MaxSegmentLengthText;      // the limits as the user typed them (mm, degrees)
   std::string MaxAngleText;
+  std::string MaxDeviationText;          // mm; empty when there is no such limit
   std::string RunningTimeText;           // e.g. "1 Hours, 2 Minutes, 5.50 Seconds"
 };
 

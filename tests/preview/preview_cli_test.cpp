@@ -2,6 +2,7 @@
 // and a rapid) converted with --preview, as SVG (valid XML, rendered with rsvg-convert) and
 // as PNG, with or without writing the program; a run that fails marks its failing line.
 #include <QImage>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +112,32 @@ TEST_F(PreviewCommandLine, AFailedRunMarksItsFailingLine) {
     EXPECT_TRUE(AnyNear(image, At(60, 30, "0.00001"), 1, Inked));
     if (file.ends_with(".svg")) {
       EXPECT_NE(Read(file).find("Error on line 9: Arc on line 9 needs more than 1000000 segments"), std::string::npos);
+    }
+  }
+}
+
+// The legend names the limits the run used, as the header writes them, the deviation only
+// when it is given; with or without a conversion.
+TEST_F(PreviewCommandLine, TheLegendNamesTheLimitsUsed) {
+  struct Case {
+    std::vector<std::string> Limits;
+    std::string Legend;
+  };
+  const Case cases[] = {
+      {{}, "Limits: segment length 1.0000 mm, angle 10.0000 degrees</text>"},
+      {{"--max-segment-length", "0.5", "--max-angle", "5"}, "Limits: segment length 0.5000 mm, angle 5.0000 degrees</text>"},
+      {{"--max-deviation", "0.01"}, "Limits: segment length 1.0000 mm, angle 10.0000 degrees, deviation 0.0100 mm</text>"},
+  };
+  for (const Case& c : cases) {
+    for (const bool only : {true, false}) {
+      SCOPED_TRACE(c.Legend + (only ? " (preview only)" : ""));
+      std::vector<std::string> args = c.Limits;
+      if (only) args.insert(args.begin(), "--preview-only");
+      args.push_back(Path("program.nc"));
+      if (!only) args.push_back(Path("out.nc"));
+      Preview("limits.svg", args);
+      EXPECT_NE(Read("limits.svg").find(c.Legend), std::string::npos);
+      std::remove(Path("out.nc").c_str());
     }
   }
 }

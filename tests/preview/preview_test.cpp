@@ -288,6 +288,11 @@ TEST_F(PreviewTest, LegendHasTheCountsLimitsAndRunningTime) {
   EXPECT_NE(svg.find("Running time: 0 Hours, 0 Minutes, 12.50 Seconds"), std::string::npos);
   EXPECT_NE(svg.find("Extents: X 0.000 to 60.000  Y 0.000 to 60.000  Z 0.000 to 5.000 mm"), std::string::npos);
   EXPECT_NE(svg.find(">20 mm</text>"), std::string::npos);  // the scale bar
+  EXPECT_EQ(svg.find("deviation"), std::string::npos);       // no such limit
+
+  path.Totals.MaxDeviationText = "0.0100";
+  EXPECT_NE(PreviewSvg(path, Options()).find("segment length 1.0 mm, angle 5&lt;&amp;&gt; degrees, deviation 0.0100 mm"),
+            std::string::npos);
 }
 
 // Texts from the program reach the SVG as well-formed XML, whatever their bytes.
