@@ -106,6 +106,7 @@ struct RecordingFrontEnd : FrontEnd {
   void SetControlsEnabled(bool enabled) override { Inner.SetControlsEnabled(enabled); }
   void OpenFile(const std::string& file) override { Inner.OpenFile(file); }
   void ShowProgress(std::int64_t j, std::int64_t m) override {
+    if (Lines == 0 && Path) ReserveMoves(*Path, m);
     Lines = m;
     Inner.ShowProgress(j, m);
   }
@@ -118,6 +119,7 @@ struct RecordingFrontEnd : FrontEnd {
   FrontEnd& Inner;
   RecordedRun Run;
   std::int64_t Lines = 0;  // the program's lines, as the progress counts them
+  Toolpath* Path = nullptr;  // room is made in it for the lines when they are first counted
 };
 
 bool WritePng(const Toolpath& path, const DrawOptions& draw, const std::string& file) {
@@ -170,6 +172,7 @@ RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, 
     Summary& Totals;
     LineSource& Source;
   } count{path.Totals, source};
+  ReserveMoves(path, source.LineCount());
   try {
     ToolpathRecorder recorder(path);
     DiscardedBody body;  // the program itself is not kept
@@ -229,6 +232,7 @@ RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, 
   }
 
   RecordingFrontEnd recording(frontEnd);
+  recording.Path = &path;
   ToolpathRecorder recorder(path);
   FillLimits(path.Totals, request.Settings);
   RecordedRun& run = recording.Run;

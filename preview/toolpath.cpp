@@ -92,6 +92,13 @@ void RecordMove(Toolpath& path, const Move& move) {
   path.Moves.push_back(m);
 }
 
+void ReserveMoves(Toolpath& path, std::int64_t lines) {
+  constexpr std::int64_t kMost = 1 << 26;  // beyond this the vectors grow as they go
+  const auto room = static_cast<std::size_t>(std::clamp<std::int64_t>(lines, 0, kMost));
+  path.Moves.reserve(room);
+  path.Arcs.reserve(room);
+}
+
 void AddNotedLine(Toolpath& path, std::int64_t sourceLine) {
   auto& lines = path.NotedLines;
   const auto at = std::lower_bound(lines.begin(), lines.end(), sourceLine);

@@ -88,6 +88,10 @@ struct Toolpath {
 // Appends one move (and the end of its last segment) to the toolpath.
 void RecordMove(Toolpath& path, const Move& move);
 
+// Makes room for the moves of a program of `lines` lines (a move a line at most, in most
+// programs), so that recording a large one does not copy what it has recorded so far.
+void ReserveMoves(Toolpath& path, std::int64_t lines);
+
 // Marks the arcs of a line as noted (shown with their line number).
 void AddNotedLine(Toolpath& path, std::int64_t sourceLine);
 

@@ -333,6 +333,40 @@ TEST_F(PreviewTest, RetracedMovesAddNothingToTheSvg) {
   EXPECT_LT(PreviewSvg(often, Options()).size(), PreviewSvg(once, Options()).size() + 200);
 }
 
+// Ground drawn already: a program that fills the square (0, 0) to (60, 60) with feeds a
+// fraction of a pixel apart, then an arc inside it, which adds nothing, and an arc and a
+// feed that leave it, whose parts outside are drawn.
+TEST_F(PreviewTest, DrawnGroundLeavesOutOnlyWhatAddsNothing) {
+  auto filled = [] {
+    Toolpath path;
+    for (int k = 0; k <= 1200; ++k) {
+      const double y = 0.05 * k;
+      RecordMove(path, Straight(MoveKind::Feed, k + 1, {k % 2 ? 60.0 : 0.0, y, 0}, {k % 2 ? 0.0 : 60.0, y, 0}));
+    }
+    RecordMove(path, Straight(MoveKind::Rapid, 1202, {0, 60, 0}, {75, 20, 0}));  // the extents of all three cases
+    return path;
+  };
+  DrawOptions o = Options();
+  o.ShowSegments = false;
+  o.ShowLegend = false;
+  const std::string alone = PreviewSvg(filled(), o);
+
+  Toolpath inside = filled();
+  RecordCircle(inside, 1203, ArcPlane::XY, {30, 30, 0}, 10, 0.0, 36);
+  EXPECT_EQ(PreviewSvg(inside, o), alone);
+
+  Toolpath leaving = filled();
+  RecordCircle(leaving, 1203, ArcPlane::XY, {60, 30, 0}, 10, 0.0, 36);
+  RecordMove(leaving, Straight(MoveKind::Feed, 1204, {30, 20, 0}, {75, 20, 0}));
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const QImage image = Render(b, leaving, o);
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{70, 30}, {67.07, 37.07}, {60, 40.5}, {65, 20}, {74, 20}})
+      EXPECT_TRUE(AnyNear(image, At(leaving, o, x, y), 1, Inked)) << x << ", " << y;
+    EXPECT_FALSE(AnyNear(image, At(leaving, o, 68, 25), 2, Inked));
+  }
+}
+
 // Hovering: the move under the pointer, the arc by its true path, nothing in the empty
 // middle of the circle, and the later of two moves drawn on one place.
 TEST_F(PreviewTest, FindsTheMoveUnderThePointer) {
