@@ -365,6 +365,18 @@ TEST_F(PreviewTest, DrawnGroundLeavesOutOnlyWhatAddsNothing) {
       EXPECT_TRUE(AnyNear(image, At(leaving, o, x, y), 1, Inked)) << x << ", " << y;
     EXPECT_FALSE(AnyNear(image, At(leaving, o, 68, 25), 2, Inked));
   }
+
+  // Feeds 0.8 mm apart (about 5 pixels) across a smaller circle's right half leave room
+  // for it: it is drawn (as three pieces of SVG arc).
+  Toolpath between = filled();
+  for (int k = 0; k < 10; ++k)
+    RecordMove(between, Straight(MoveKind::Feed, 1203, {60.4 + 0.8 * k, 20, 0}, {60.4 + 0.8 * k, 40, 0}));
+  RecordCircle(between, 1204, ArcPlane::XY, {60, 30, 0}, 5, 0.0, 36);
+  const std::string svg = PreviewSvg(between, o);
+  std::size_t arcs = 0;
+  for (const char* flags : {" 0 0 0 ", " 0 0 1 "})
+    for (std::size_t at = svg.find(flags); at != std::string::npos; at = svg.find(flags, at + 1)) ++arcs;
+  EXPECT_EQ(arcs, 3u);
 }
 
 // Hovering: the move under the pointer, the arc by its true path, nothing in the empty
