@@ -329,9 +329,10 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
 }
 
 // Hands the arc to the run's observer: its geometry, the `count` segments written and where
-// the last of them ends (none for an arc that ends the run).
-void ReportArc(const Line& line, const ConversionState& state, const Arc& arc, const PlaneAxes& p,
-               std::int32_t count, const std::array<double, 3>& lastEnd) {
+// the last of them ends (none for an arc that ends the run). Kept out of line: a run
+// without an observer never comes here.
+[[gnu::cold, gnu::noinline]] void ReportArc(const Line& line, const ConversionState& state, const Arc& arc,
+                                            const PlaneAxes& p, std::int32_t count, MovePoint lastEnd) {
   Move move;
   move.Kind = MoveKind::Arc;
   move.SourceLine = line.SourceLine;
@@ -347,8 +348,17 @@ void ReportArc(const Line& line, const ConversionState& state, const Arc& arc, c
   move.StartAngle = arc.StartAngle;
   move.SweepAngle = arc.EndAngle - arc.StartAngle;
   move.SegmentCount = static_cast<std::size_t>(count);
-  move.LastSegmentEnd = {lastEnd[X], lastEnd[Y], lastEnd[Z]};
+  move.LastSegmentEnd = lastEnd;
   state.Moves->OnMove(move);
+}
+
+// An arc that ends the run once its centre is known (read the wrong way, or needing too
+// many segments) goes to the observer, to be drawn as the failing move.
+[[gnu::cold, gnu::noinline]] void ReportFailedArc(const ConversionError& e, const Line& line,
+                                                  const ConversionState& state, const Arc& arc) {
+  if (e.Cause == ErrorCause::FitsIncrementalCentres || e.Cause == ErrorCause::FitsAbsoluteCentres ||
+      e.Cause == ErrorCause::TooManySegments)
+    ReportArc(line, state, arc, kPlanes[static_cast<int>(state.Plane)], 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]});
 }
 
 // The value FixedText(v, 5) writes.
@@ -442,7 +452,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   state.PosB = rotary[1];
   state.PosC = rotary[2];
   if constexpr (kWithE) state.PosE = state.RelativeE ? Add(state.PosE, arc.EWord) : arc.EWord;
-  if (state.Moves) ReportArc(line, state, arc, p, n, point);
+  if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ});
   AddArcTime(state, arc.ArcLength, arc.Feed);
 }
 
@@ -531,17 +541,14 @@ void G2_G3(Line& line, ConversionState& state) {
   TakeArcWords(line, state, reading, arc);
   if (state.Run.Reading == ReadingMode::Legacy && CommentCutsArcWords(line.RestOfLine(), reading.Letters))
     state.ArcWordsCutByComment = line.SourceLine;
-  bool geometryFound = false;
   std::int32_t n = 0;
   try {
     FindGeometry(arc, p, state.Plane, reading, line);
-    geometryFound = true;
     CheckEndOnCircle(state.Notes, line, state, arc, p);
     n = SegmentCount(arc, state.Run, line);
   } catch (ConversionError& e) {
+    if (state.Moves) ReportFailedArc(e, line, state, arc);
     if (e.Cause == ErrorCause::None) e.Cause = ArcCause(arc, startUnset);
-    // An arc with its centre found is drawn as the failing move (a misread one about its wrong centre).
-    if (state.Moves && geometryFound) ReportArc(line, state, arc, p, 0, arc.Start);
     throw;
   }
   if (n > 0)

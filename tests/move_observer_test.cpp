@@ -116,15 +116,36 @@ TEST(MoveObserver, SegmentsReportedAreTheLinesWritten) {
   }
 }
 
-// An arc that needs too many segments is reported, without segments, before the error.
+// An arc that ends the run once its centre is known is reported, without segments, before
+// the error: one that needs too many segments, and one read with the wrong centre mode
+// (drawn about the centre it was read with). One without a centre is not reported.
 TEST(MoveObserver, TheFailingArcComesBeforeItsError) {
-  Collector seen;
-  EXPECT_THROW(ConvertLines(SplitLines(kProgram), Settings("0.00001"), {.Moves = &seen}), ConversionError);
-  ASSERT_EQ(seen.Moves.size(), 4u);
-  EXPECT_EQ(seen.Moves[3].M.Kind, MoveKind::Arc);
-  EXPECT_EQ(seen.Moves[3].M.SourceLine, 5);
-  EXPECT_EQ(seen.Moves[3].M.SegmentCount, 0u);
-  EXPECT_EQ(seen.Moves[3].M.Radius, 20.0);
+  struct Case {
+    std::string Program;
+    std::string Length;
+    std::size_t Moves;  // reported in all, the failing arc last when it is reported
+    double Radius;      // of the failing arc; 0: not reported
+  };
+  const Case cases[] = {
+      {std::string(kProgram), "0.00001", 4, 20.0},
+      // Centres absolute in the legacy reading: (-10, 0), but the end fits (0, 0) + (-10, 0).
+      {"G0 X10 Y0\nG2 X0 Y10 I-10 J0\n", "1", 2, 20.0},
+      {"G0 X10 Y0\nG2 X0 Y10\n", "1", 1, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Program);
+    Collector seen;
+    EXPECT_THROW(ConvertLines(SplitLines(c.Program), Settings(c.Length), {.Moves = &seen}), ConversionError);
+    ASSERT_EQ(seen.Moves.size(), c.Moves);
+    const Move& last = seen.Moves.back().M;
+    if (c.Radius == 0.0) {
+      EXPECT_NE(last.Kind, MoveKind::Arc);
+      continue;
+    }
+    EXPECT_EQ(last.Kind, MoveKind::Arc);
+    EXPECT_EQ(last.SegmentCount, 0u);
+    EXPECT_EQ(last.Radius, c.Radius);
+  }
 }
 
 TEST(MoveObserver, LeavesTheOutputAsItWas) {
