@@ -13,6 +13,7 @@
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
 #include "conversion/word_reader.h"
+#include "motion/move_observer.h"
 
 namespace chordwright {
 
@@ -395,6 +396,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   program.UnknownCodes = std::move(state.UnknownCodes);
   program.Diagnostics = NoteLines(state.Notes);
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));
+  if (state.Moves) state.Moves->OnRunEnd(state.TotalTime);
   return program;
 }
 

@@ -49,6 +49,8 @@ struct Move {
 struct MoveObserver {
   virtual ~MoveObserver() = default;
   virtual void OnMove(const Move& move) = 0;
+  // After the last line of a run converted to the end: the running time the header states.
+  virtual void OnRunEnd(double runningSeconds) { static_cast<void>(runningSeconds); }
 };
 
 }  // namespace chordwright

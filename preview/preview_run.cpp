@@ -12,6 +12,7 @@
 #include "conversion/error_causes.h"
 #include "conversion/file_io.h"
 #include "conversion/number_text.h"
+#include "conversion/running_time.h"
 #include "preview/qt_canvas.h"
 #include "preview/svg_canvas.h"
 
@@ -36,16 +37,6 @@ void FillLimits(Summary& totals, const ConversionSettings& settings) {
   AppendFixedText(totals.MaxAngleText, MaxAngleDegrees(run), 4);
   totals.MaxDeviationText.clear();
   if (run.MaxDeviation > 0.0) AppendFixedText(totals.MaxDeviationText, run.MaxDeviation, 4);
-}
-
-// The running-time line is the header's last: the sixth line of a converted file.
-std::string RunningTimeOfFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::string line;
-  for (int i = 0; i < 6 && std::getline(in, line); ++i) {
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return RunningTimeOfLine(line);
 }
 
 std::string LastHeaderLine(std::string_view header) {
@@ -233,12 +224,17 @@ RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, 
 
   RecordingFrontEnd recording(frontEnd);
   recording.Path = &path;
-  ToolpathRecorder recorder(path);
+  // The running time as the header states it, kept for a run that is saved.
+  struct TimedRecorder : ToolpathRecorder {
+    using ToolpathRecorder::ToolpathRecorder;
+    void OnRunEnd(double runningSeconds) override { Text = RunningTimeOfLine(RunningTimeLine(runningSeconds)); }
+    std::string Text;
+  } recorder(path);
   FillLimits(path.Totals, request.Settings);
   RecordedRun& run = recording.Run;
   run.Outcome = RunConversion(recording, request, &recorder);
   if (run.Outcome == RunOutcome::Finished || run.Outcome == RunOutcome::UnknownCodes)
-    path.Totals.RunningTimeText = RunningTimeOfFile(request.OutputPath);
+    path.Totals.RunningTimeText = recorder.Text;
   path.Totals.Lines = recording.Lines;
   MarkRun(path, run);
   return run.Outcome;

@@ -142,6 +142,26 @@ TEST_F(PreviewCommandLine, TheLegendNamesTheLimitsUsed) {
   }
 }
 
+// The legend's running time is the one the program written states, also when it is
+// written to standard output; a preview alone states the same.
+TEST_F(PreviewCommandLine, TheLegendHasTheRunningTimeOfTheProgram) {
+  Preview("time.svg", {Path("program.nc"), Path("out.nc")});
+  const std::string program = Read("out.nc");
+  constexpr std::string_view kLine = "(Total Running Time minimum = ";
+  const std::size_t from = program.find(kLine);
+  ASSERT_NE(from, std::string::npos) << program;
+  const std::size_t to = program.find(". )", from);
+  const std::string legend = "Running time: " + program.substr(from + kLine.size(), to - from - kLine.size()) + "<";
+  EXPECT_NE(Read("time.svg").find(legend), std::string::npos) << legend;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{Path("program.nc"), "-"}, std::vector<std::string>{"--preview-only", Path("program.nc")}}) {
+    SCOPED_TRACE(args[0]);
+    std::remove(Path("time.svg").c_str());
+    Preview("time.svg", args);
+    EXPECT_NE(Read("time.svg").find(legend), std::string::npos) << legend;
+  }
+}
+
 TEST_F(PreviewCommandLine, RefusesWhatItCannotDraw) {
   Write("program.nc", kProgram);
   const std::vector<std::vector<std::string>> cases = {
