@@ -12,12 +12,14 @@ const char* ProgramVersion() { return CHORDWRIGHT_VERSION; }
 
 std::string UsageText() {
   return "Usage: chordwright [FILE]\n"
+         "  or:  chordwright --preview FILE\n"
          "Opens the Chordwright window, which converts the arcs (G2, G3) of a G-code program\n"
          "into short straight moves. FILE, when given, is the input, and the output name is\n"
          "derived from it (part.nc gives \"part Chordwright.nc\"), as Browse does.\n"
          "\n"
-         "  -h, --help     show this help and exit\n"
-         "  -V, --version  show the version and exit\n"
+         "      --preview FILE  FILE is the input, and its toolpath preview opens at once\n"
+         "  -h, --help          show this help and exit\n"
+         "  -V, --version       show the version and exit\n"
          "\n"
          "The limits and the reading are kept in $XDG_CONFIG_HOME/chordwright/Data.ini\n"
          "(~/.config/chordwright/Data.ini), or in a Data.ini beside the program when one is\n"
@@ -44,9 +46,20 @@ WindowCommandLine ReadCommandLine(const QStringList& arguments) {
   WindowCommandLine line;
   QStringList files;
   bool options = true;
-  for (const QString& arg : arguments) {
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
     if (options && arg == QLatin1String("--")) {
       options = false;
+    } else if (options && arg == QLatin1String("--preview")) {
+      if (i + 1 == arguments.size()) {
+        line.Problem = "option '--preview' requires an argument";
+        return line;
+      }
+      line.Preview = true;
+      files.push_back(arguments[++i]);
+    } else if (options && arg.startsWith(QLatin1String("--preview="))) {
+      line.Preview = true;
+      files.push_back(arg.mid(10));
     } else if (options && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
       line.Problem = "unrecognized option '" + arg.toStdString() + "'";
       return line;

@@ -1,5 +1,6 @@
 // The window's command line: `chordwright [FILE]`, where FILE becomes the input as if
-// chosen with Browse, and --help and --version, which are answered before Qt starts so
+// chosen with Browse, `chordwright --preview FILE`, which also opens its preview, and
+// --help and --version, which are answered before Qt starts so
 // that they need no display.
 #pragma once
 
@@ -24,6 +25,7 @@ std::optional<int> AnswerWithoutWindow(int argc, char* const argv[], std::FILE* 
 
 struct WindowCommandLine {
   QString InputFile;  // absolute; empty when none was given
+  bool Preview = false;  // --preview FILE: the window opens with FILE's preview
   std::string Problem;  // empty when the command line is good
 };
 

@@ -1,5 +1,6 @@
 // chordwright: the desktop window.
 #include <QApplication>
+#include <QLineEdit>
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -34,6 +35,8 @@ int main(int argc, char* argv[]) {
     if (!commandLine.InputFile.isEmpty()) ScaleForm->UseInputFile(commandLine.InputFile);
     ScaleForm->CentreOnScreen();
     ScaleForm->show();
+    // "chordwright --preview FILE": FILE as the input, its preview open.
+    if (commandLine.Preview) ScaleForm->PreviewButtonClick();
     const int status = QApplication::exec();
     ScaleForm.reset();  // FormDestroy writes the settings
     return status;

@@ -22,15 +22,18 @@
 #include "app/error_report.h"
 #include "app/file_names.h"
 #include "app/form_layout.h"
+#include "app/preview_window.h"
 #include "app/qt_front_end.h"
 #include "conversion/driver.h"
 
 namespace chordwright::app {
 namespace {
 
-// The row of Max Deviation, under the two other limits, moves the buttons down.
+// The row of Max Deviation, under the two other limits, moves the buttons down; the Preview
+// button sits under Help, in a row of its own.
 constexpr int kDeviationRow = 27;
-constexpr QSize kClientSize(455, 200 + kDeviationRow);
+constexpr int kPreviewRow = 35;
+constexpr QSize kClientSize(455, 200 + kDeviationRow + kPreviewRow);
 
 template <typename Control>
 Control* MakeControl(QWidget* form, const char* name, const char* text, QRect rect) {
@@ -102,6 +105,9 @@ TScaleForm::TScaleForm(WindowSeams seams, SettingsFile settingsFile, QWidget* pa
 }
 
 TScaleForm::~TScaleForm() {
+  // Preview windows are closed with the form after its controls: they unlock nothing then.
+  disconnect(PreviewEnded);
+  disconnect(PreviewClosed);
   try {
     FormDestroy();
   } catch (const std::exception& error) {
@@ -148,6 +154,8 @@ void TScaleForm::CreateControls() {
   Label7 = MakeRightLabel(this, "Label7", "Max Deviation (mm)", {8, 159, 105, 13}, 4, false);
   Edit5 = MakeEdit(this, "Edit5", {120, 155, 121, 21},
                    "Largest distance between a segment and its arc (mm); empty for no limit");
+  PreviewButton =
+      MakeControl<QPushButton>(this, "PreviewButton", "Preview", {374, 162 + kDeviationRow + kPreviewRow, 72, 27});
 }
 
 void TScaleForm::CreateDialogs() {
@@ -161,7 +169,7 @@ void TScaleForm::CreateDialogs() {
 
 void TScaleForm::SetTabOrder() {
   QWidget* const order[] = {Edit1, Edit2, ConvertButton, OriginalGCodeButton, NewGCodeButton,
-                            HelpButton, CloseButton, Edit3, Edit4, Edit5, ReadingBox};
+                            HelpButton, CloseButton, Edit3, Edit4, Edit5, ReadingBox, PreviewButton};
   for (std::size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
   order[0]->setFocus();  // the first in the tab order has the focus at start
@@ -183,6 +191,7 @@ void TScaleForm::ConnectHandlers() {
   connectClick(ConvertButton, &TScaleForm::ConvertButtonClick);
   connectClick(HelpButton, &TScaleForm::HelpButtonClick);
   connectClick(CloseButton, &TScaleForm::CloseButtonClick);
+  connectClick(PreviewButton, &TScaleForm::PreviewButtonClick);
   connect(Edit1, &QLineEdit::textEdited, this, &TScaleForm::Edit1Edit);
 }
 
@@ -199,7 +208,7 @@ void TScaleForm::CentreOnScreen() {
 }
 
 std::vector<QWidget*> TScaleForm::LockedControls() const {
-  return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton,
+  return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton, PreviewButton,
           Edit1,         Edit2,               Edit3,          Edit4,      Edit5,
           ReadingBox};
 }
@@ -265,7 +274,8 @@ void TScaleForm::NewGCodeButtonClick() {
   SaveDialog1.InitialFolder = FolderPartOf(*chosen);
 }
 
-void TScaleForm::ConvertButtonClick() {
+// The files and settings as the controls show them, for a run or a preview.
+ConversionRequest TScaleForm::RequestFromControls() const {
   ConversionRequest request;
   request.InputPath = Edit1->text().toStdString();
   request.OutputPath = Edit2->text().toStdString();
@@ -275,6 +285,11 @@ void TScaleForm::ConvertButtonClick() {
   request.Settings.Attribution = Attribution;
   request.Settings.Reading = SelectedReading();
   request.Settings.ArcCentres = ArcCentres;
+  return request;
+}
+
+void TScaleForm::ConvertButtonClick() {
+  const ConversionRequest request = RequestFromControls();
   const QScopedValueRollback<bool> running(Running, true);
   StopWanted = false;
   QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams, [this] { return StopWanted; });
@@ -319,14 +334,34 @@ void TScaleForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TScaleForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!Running && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!Running && !PreviewLock && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TScaleForm::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
-  if (Running || path.isEmpty()) return;
+  if (Running || PreviewLock || path.isEmpty()) return;
   UseInputFile(path);
   event->acceptProposedAction();
+}
+
+// The program in Edit1 converted for the preview alone with the window's settings; nothing
+// is written.
+void TScaleForm::PreviewButtonClick() {
+  const ConversionRequest request = RequestFromControls();
+  auto* window = new PreviewWindow(request.InputPath, request.Settings, this);
+  PreviewLock = std::make_unique<QtFrontEnd>(*this, *Label3, LockedControls(), Seams, nullptr);
+  PreviewLock->SetControlsEnabled(false);
+  PreviewEnded = connect(window, &PreviewWindow::ConversionEnded, this, &TScaleForm::UnlockAfterPreview);
+  PreviewClosed = connect(window, &QObject::destroyed, this, &TScaleForm::UnlockAfterPreview);
+  window->show();
+}
+
+void TScaleForm::UnlockAfterPreview() {
+  disconnect(PreviewEnded);
+  disconnect(PreviewClosed);
+  if (!PreviewLock) return;
+  PreviewLock->SetControlsEnabled(true);
+  PreviewLock.reset();
 }
 
 void TScaleForm::FormDestroy() {

@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/seams.h"
+#include "conversion/driver.h"
 #include "app/settings_file.h"
 
 class QCloseEvent;
@@ -23,6 +25,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace chordwright::app {
+
+class QtFrontEnd;
 
 inline constexpr const char* kHelpCaption = "Help on Chordwright Conversion Program";
 inline constexpr const char* kHelpText =
@@ -80,6 +84,7 @@ class TScaleForm : public QWidget {
   void NewGCodeButtonClick();
   void ConvertButtonClick();
   void HelpButtonClick();
+  void PreviewButtonClick();  // opens a preview window of the input file
   void CloseButtonClick();  // during a run: stops it
   void Edit1Edit(const QString& text);  // the user typed in the input box
   void AboutClick();                    // the About button of the Help box
@@ -108,6 +113,7 @@ class TScaleForm : public QWidget {
   QComboBox* ReadingBox = nullptr;  // how arcs are read: Legacy (item 0) or Standard (item 1)
   QLabel* Label7 = nullptr;
   QLineEdit* Edit5 = nullptr;  // the maximum deviation from the arc, mm; empty for no limit
+  QPushButton* PreviewButton = nullptr;  // under Help
 
   FileDialogSettings OpenDialog1;
   FileDialogSettings SaveDialog1;
@@ -126,6 +132,7 @@ class TScaleForm : public QWidget {
   void ConnectHandlers();
   void ReportError(const std::exception& error);
   ReadingMode SelectedReading() const;
+  ConversionRequest RequestFromControls() const;  // the files and settings the controls show
   QString OpenDialogFolder() const;
   void ClearStatus();
 
@@ -137,6 +144,11 @@ class TScaleForm : public QWidget {
   QString DerivedName;  // the output name last derived from the input
   bool Running = false;
   bool StopWanted = false;  // Close was pressed during the run
+  // While a preview window converts the program for itself, the controls are locked as
+  // during a run, until its conversion ends or the window closes.
+  void UnlockAfterPreview();
+  std::unique_ptr<QtFrontEnd> PreviewLock;
+  QMetaObject::Connection PreviewEnded, PreviewClosed;
 };
 
 }  // namespace chordwright::app

@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/terminal_front_end.h"
 #include "conversion/driver.h"
+#include "preview/preview_run.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ JobResult RunJob(const Options& options, const Job& job, std::FILE* progress) {
   JobResult result;
   // An existing output is no failure of the conversion: a batch run again says so for each
   // file it leaves alone, with a status of its own.
-  if (!options.Request.ReplaceOutput && job.Output != "-" && Exists(job.Output)) {
+  const chordwright::preview::PreviewOptions& preview = options.Preview;
+  if (!preview.Only && !options.Request.ReplaceOutput && job.Output != "-" && Exists(job.Output)) {
     frontEnd.Say(job.Output + " exists; use --force to replace it");
     result.Status = kOutputExists;
     result.Lines = std::move(frontEnd.Lines);
@@ -59,8 +61,18 @@ JobResult RunJob(const Options& options, const Job& job, std::FILE* progress) {
   chordwright::ConversionRequest request = options.Request;
   request.InputPath = job.Input;
   request.OutputPath = job.Output;
-  const chordwright::RunOutcome outcome = chordwright::RunConversion(frontEnd, request);
+  chordwright::RunOutcome outcome = chordwright::RunOutcome::Failed;
+  bool previewWritten = true;
+  if (preview.File.empty()) {
+    outcome = chordwright::RunConversion(frontEnd, request);
+  } else {
+    // A failed run still draws what it read, its failing move marked.
+    chordwright::preview::Toolpath path;
+    outcome = chordwright::preview::RunWithPreview(frontEnd, request, preview, path);
+    if (outcome != chordwright::RunOutcome::Aborted) previewWritten = chordwright::preview::WritePreview(path, preview);
+  }
   frontEnd.Finish();
+  if (!previewWritten) frontEnd.Say("cannot write the preview " + preview.File);
   switch (outcome) {
     case chordwright::RunOutcome::Finished:
       result.Status = kFinished;
@@ -72,6 +84,7 @@ JobResult RunJob(const Options& options, const Job& job, std::FILE* progress) {
       result.Status = kFailed;
       break;
   }
+  if (!previewWritten) result.Status = kFailed;
   result.Lines = std::move(frontEnd.Lines);
   return result;
 }

@@ -23,6 +23,10 @@ enum LongOnly : int {
   kQuiet,
   kVerbose,
   kSuffix,
+  kPreview,
+  kPreviewOnly,
+  kPreviewSize,
+  kPreviewPlane,
 };
 
 constexpr option kLongOptions[] = {
@@ -40,6 +44,10 @@ constexpr option kLongOptions[] = {
     {"quiet", no_argument, nullptr, kQuiet},
     {"verbose", no_argument, nullptr, kVerbose},
     {"suffix", required_argument, nullptr, kSuffix},
+    {"preview", required_argument, nullptr, kPreview},
+    {"preview-only", no_argument, nullptr, kPreviewOnly},
+    {"preview-size", required_argument, nullptr, kPreviewSize},
+    {"preview-plane", required_argument, nullptr, kPreviewPlane},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -105,6 +113,7 @@ std::string UsageText() {
       "Usage: chordwright-convert [options] INPUT OUTPUT\n"
       "  or:  chordwright-convert [options] -o DIR INPUT...\n"
       "  or:  chordwright-convert [options] [--suffix TEXT] INPUT...\n"
+      "  or:  chordwright-convert [options] --preview-only --preview FILE INPUT\n"
       "Turns every G2/G3 arc of a G-code program into straight G1 segments and writes\n"
       "the program normalised, in millimetres, with its estimated running time.\n"
       "INPUT - is standard input, OUTPUT - standard output.\n"
@@ -146,6 +155,11 @@ std::string UsageText() {
       "                                 names it\n"
       "  -j, --jobs N                   convert N files at once (default: one per\n"
       "                                 processor)\n"
+      "      --preview FILE             draw the toolpath of the one INPUT to FILE: SVG\n"
+      "                                 (.svg) or PNG (.png)\n"
+      "      --preview-only             draw the preview without writing a program\n"
+      "      --preview-size WxH         the preview's size in pixels (default 1600x1200)\n"
+      "      --preview-plane xy|xz|yz   the preview's view: top (default), front or side\n"
       "      --quiet                    no progress line\n"
       "      --verbose                  the status text of every phase, \"Finished\"\n"
       "                                 included\n"
@@ -228,6 +242,29 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case kSuffix:
         options.Suffix = value;
         break;
+      case kPreview:
+        if (!preview::PreviewFormatOf(value))
+          return Problem(std::string("--preview needs a file name ending in .svg or .png, not '") + value + "'");
+        options.Preview.File = value;
+        break;
+      case kPreviewOnly:
+        options.Preview.Only = true;
+        break;
+      case kPreviewSize: {
+        const auto size = preview::ParsePreviewSize(value);
+        if (!size)
+          return Problem(std::string("--preview-size must be WIDTHxHEIGHT, 16 to 16384 pixels, not '") + value +
+                         "'");
+        options.Preview.Width = size->first;
+        options.Preview.Height = size->second;
+        break;
+      }
+      case kPreviewPlane: {
+        const auto plane = preview::ParseViewPlane(value);
+        if (!plane) return Problem(std::string("--preview-plane must be xy, xz or yz, not '") + value + "'");
+        options.Preview.Plane = *plane;
+        break;
+      }
       case ':': {
         const bool asLong = std::strncmp(argv[::optind - 1], "--", 2) == 0;
         return Problem("option '" + (asLong ? OptionName(::optopt) : std::string("-") + static_cast<char>(::optopt)) +
@@ -243,6 +280,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   for (int i = ::optind; i < argc; ++i) options.Operands.emplace_back(argv[i]);
   if (options.Operands.empty()) return Problem("no input file named");
   if (options.OutputDir && options.Suffix) return Problem("-o and --suffix cannot be used together");
+  if (options.Preview.Only) {
+    if (options.Preview.File.empty()) return Problem("--preview-only needs --preview FILE");
+    if (options.OutputDir || options.Suffix || options.Operands.size() != 1)
+      return Problem("--preview-only writes no program: name just one INPUT");
+  }
   ParsedCommandLine result;
   result.Run = std::move(options);
   return result;
@@ -255,7 +297,9 @@ std::string NameBeside(const std::string& input, const std::string& text) {
   return (hasExtension ? input.substr(0, lastDot) : input) + " " + text + ".nc";
 }
 
-JobList JobsOf(const Options& options) {
+namespace {
+
+JobList JobsOfOperands(const Options& options) {
   JobList list;
   const std::vector<std::string>& files = options.Operands;
   if (options.OutputDir) {
@@ -294,6 +338,19 @@ JobList JobsOf(const Options& options) {
     return list;
   }
   list.Jobs.push_back({files[0], files[1]});
+  return list;
+}
+
+}  // namespace
+
+JobList JobsOf(const Options& options) {
+  // The preview alone writes nothing: its one INPUT (checked when read) needs no OUTPUT.
+  if (options.Preview.Only && options.Operands.size() == 1) return {.Jobs = {{options.Operands[0], ""}}, .Problem = {}};
+  JobList list = JobsOfOperands(options);
+  if (list.Problem.empty() && !options.Preview.File.empty() && list.Jobs.size() != 1) {
+    list.Jobs.clear();
+    list.Problem = "--preview draws one program: name one INPUT (and its OUTPUT)";
+  }
   return list;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/driver.h"
+#include "preview/preview_run.h"
 
 namespace chordwright::cli {
 
@@ -19,6 +20,7 @@ struct Options {
   std::optional<std::string> Suffix;     // --suffix TEXT: outputs beside their inputs
   int Jobs = 0;                          // -j N; 0: the number of cores
   std::vector<std::string> Operands;     // INPUT OUTPUT, or the INPUTs
+  preview::PreviewOptions Preview;       // --preview FILE and its options; File empty: none
 };
 
 // What reading the command line came to: options to run with, or a text to print and the

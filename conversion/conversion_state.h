@@ -12,6 +12,8 @@
 
 namespace chordwright {
 
+struct MoveObserver;  // motion/move_observer.h
+
 enum class ArcPlane : std::uint8_t { XY = 0, XZ = 1, YZ = 2 };  // G17 G18 G19
 
 struct ConversionState {
@@ -48,6 +50,9 @@ struct ConversionState {
   ArcNotes Notes;  // for the user, never output
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments, in the order first met; for the user
   std::int64_t ArcWordsCutByComment = 0;     // the last line where a comment ended an arc's words
+
+  // Told of every straight move and arc when set (the preview); never changes the output.
+  MoveObserver* Moves = nullptr;
 };
 
 }  // namespace chordwright

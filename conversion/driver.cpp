@@ -13,6 +13,7 @@
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
 #include "conversion/word_reader.h"
+#include "motion/move_observer.h"
 
 namespace chordwright {
 
@@ -164,7 +165,7 @@ bool IsStandardStream(const std::string& path) { return path == kStandardStream;
 
 // Loading, conversion and saving, with the front end locked. Errors that end a run are
 // caught here; any other error is let out.
-RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request) {
+RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, MoveObserver* moves) {
   RunEnd end;
   try {
     ShowPhase(frontEnd, "Opening File");
@@ -181,7 +182,8 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request) {
     const bool toStandardOutput = IsStandardStream(request.OutputPath);
     NewFile body(toStandardOutput ? ScratchFolderPath() + "/chordwright-output.nc" : request.OutputPath);
     FileSink sink(body);
-    ConvertedProgram program = ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink});
+    ConvertedProgram program =
+        ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink, .Moves = moves});
     end.Diagnostics = std::move(program.Diagnostics);
     end.UnknownCodes = std::move(program.UnknownCodes);
     ShowPhase(frontEnd, "Saving File");
@@ -312,6 +314,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
                               const ConversionSinks& sinks) {
   const RunSettings run = RunSettingsFrom(settings);
   ConversionState state = StartState(run);
+  state.Moves = sinks.Moves;
   ConvertedProgram program;
   program.Header = HeaderLines(run, settings.Attribution);
 
@@ -393,10 +396,11 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   program.UnknownCodes = std::move(state.UnknownCodes);
   program.Diagnostics = NoteLines(state.Notes);
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));
+  if (state.Moves) state.Moves->OnRunEnd(state.TotalTime);
   return program;
 }
 
-RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
+RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, MoveObserver* moves) {
   if (const std::optional<RefusedRequest> refused = CheckRequest(request)) {
     frontEnd.ShowWarning(refused->Message);
     frontEnd.SetStatus("Conversion Aborted");
@@ -407,7 +411,7 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request) {
   frontEnd.RepaintWindow();
   RunEnd end;
   try {
-    end = ConvertAndSave(frontEnd, request);
+    end = ConvertAndSave(frontEnd, request, moves);
   } catch (...) {
     SetControlsUnlocked(frontEnd);
     throw;

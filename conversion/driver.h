@@ -15,6 +15,8 @@
 
 namespace chordwright {
 
+struct MoveObserver;  // motion/move_observer.h
+
 // What the driver asks of its front end.
 struct FrontEnd {
   virtual ~FrontEnd() = default;
@@ -71,7 +73,8 @@ enum class RunOutcome { Aborted, Finished, UnknownCodes, Failed };
 
 // The whole run: checks, locking, loading, conversion, saving, unlocking, outcome. The
 // controls are unlocked again whatever ends the run, also an error let out to the caller.
-RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request);
+// `moves`, when given, is told of every move as it is converted (the preview).
+RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, MoveObserver* moves = nullptr);
 
 // ---- The engine without files, for the driver, tests, the fuzzer and benchmarks ----
 
@@ -114,6 +117,9 @@ struct ConversionSinks {
   // The length of the body after each entry, its CR LF included: entry k is the body from
   // the end of entry k - 1 to its own end. Entries may hold line breaks of their own.
   std::vector<std::size_t>* EntryEnds = nullptr;
+  // Told of every straight move and arc as it is converted (the preview). A line that
+  // fails may report the move it failed on before the error.
+  MoveObserver* Moves = nullptr;
 };
 
 // The source lines of a run, given one at a time.

@@ -13,6 +13,7 @@
 #include "conversion/dispatch.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
+#include "motion/move_observer.h"
 
 namespace chordwright {
 
@@ -327,6 +328,39 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
   out.append(text, w);
 }
 
+// Hands the arc to the run's observer: its geometry, the `count` segments written and where
+// the last of them ends (none for an arc that ends the run). Kept out of line: a run
+// without an observer never comes here.
+[[gnu::cold, gnu::noinline]] void ReportArc(const Line& line, const ConversionState& state, const Arc& arc,
+                                            const PlaneAxes& p, std::int32_t count, MovePoint lastEnd) {
+  Move move;
+  move.Kind = MoveKind::Arc;
+  move.SourceLine = line.SourceLine;
+  move.StartKnown = !state.FirstMove;
+  move.Start = {arc.Start[X], arc.Start[Y], arc.Start[Z]};
+  move.End = {arc.End[X], arc.End[Y], arc.End[Z]};
+  move.Plane = state.Plane;
+  move.Clockwise = !arc.CounterClockwise;
+  std::array<double, 3> centre = arc.Centre;
+  centre[p.Normal] = arc.Start[p.Normal];
+  move.Centre = {centre[X], centre[Y], centre[Z]};
+  move.Radius = arc.Radius;
+  move.StartAngle = arc.StartAngle;
+  move.SweepAngle = arc.EndAngle - arc.StartAngle;
+  move.SegmentCount = static_cast<std::size_t>(count);
+  move.LastSegmentEnd = lastEnd;
+  state.Moves->OnMove(move);
+}
+
+// An arc that ends the run once its centre is known (read the wrong way, or needing too
+// many segments) goes to the observer, to be drawn as the failing move.
+[[gnu::cold, gnu::noinline]] void ReportFailedArc(const ConversionError& e, const Line& line,
+                                                  const ConversionState& state, const Arc& arc) {
+  if (e.Cause == ErrorCause::FitsIncrementalCentres || e.Cause == ErrorCause::FitsAbsoluteCentres ||
+      e.Cause == ErrorCause::TooManySegments)
+    ReportArc(line, state, arc, kPlanes[static_cast<int>(state.Plane)], 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]});
+}
+
 // The value FixedText(v, 5) writes.
 double Round5(double v) {
   char text[64];
@@ -418,6 +452,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   state.PosB = rotary[1];
   state.PosC = rotary[2];
   if constexpr (kWithE) state.PosE = state.RelativeE ? Add(state.PosE, arc.EWord) : arc.EWord;
+  if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ});
   AddArcTime(state, arc.ArcLength, arc.Feed);
 }
 
@@ -512,6 +547,7 @@ void G2_G3(Line& line, ConversionState& state) {
     CheckEndOnCircle(state.Notes, line, state, arc, p);
     n = SegmentCount(arc, state.Run, line);
   } catch (ConversionError& e) {
+    if (state.Moves) ReportFailedArc(e, line, state, arc);
     if (e.Cause == ErrorCause::None) e.Cause = ArcCause(arc, startUnset);
     throw;
   }

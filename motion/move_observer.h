@@ -38,10 +38,10 @@ struct Move {
   double Radius = 0.0;     // mm
   double StartAngle = 0.0;  // radians, the start point's angle about the centre
   double SweepAngle = 0.0;  // radians, signed: the arc runs from StartAngle to StartAngle + SweepAngle
-  // The end points of the segments written for the arc, in order: X, Y, Z of each, flat
-  // (3 * SegmentCount doubles). The first segment starts at Start. Valid during the call only.
-  const double* SegmentEnds = nullptr;
+  // The segments written for the arc: how many, and where the last one ends. The others end
+  // at equal steps of the sweep, from Start, on the circle (and evenly along the normal axis).
   std::size_t SegmentCount = 0;
+  MovePoint LastSegmentEnd;  // Start when there are none
 };
 
 // Receives every move of a run. A move is reported once it is converted; a line that fails
@@ -49,6 +49,8 @@ struct Move {
 struct MoveObserver {
   virtual ~MoveObserver() = default;
   virtual void OnMove(const Move& move) = 0;
+  // After the last line of a run converted to the end: the running time the header states.
+  virtual void OnRunEnd(double runningSeconds) { static_cast<void>(runningSeconds); }
 };
 
 }  // namespace chordwright

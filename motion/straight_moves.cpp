@@ -5,6 +5,7 @@
 #include "conversion/dispatch.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
+#include "motion/move_observer.h"
 
 namespace chordwright {
 
@@ -29,6 +30,17 @@ std::size_t AxisIndex(char letter) {
 }
 
 bool IsRotary(char letter) { return letter == 'A' || letter == 'B' || letter == 'C'; }
+
+void ReportStraightMove(const Line& line, const ConversionState& state, double code, bool startKnown, const Axes& from,
+                        const Axes& to) {
+  Move move;
+  move.Kind = code == 0.0 ? MoveKind::Rapid : MoveKind::Feed;
+  move.SourceLine = line.SourceLine;
+  move.StartKnown = startKnown;
+  move.Start = {from[X], from[Y], from[Z]};
+  move.End = {to[X], to[Y], to[Z]};
+  state.Moves->OnMove(move);
+}
 
 }  // namespace
 
@@ -73,6 +85,7 @@ void G0_G1(Line& line, ConversionState& state) {
                                   Square(Sub(to[Z], from[Z]))));
   const double rotary = Sqrt(Add(Add(Square(Sub(to[A], from[A])), Square(Sub(to[B], from[B]))),
                                   Square(Sub(to[C], from[C]))));
+  const bool startKnown = !state.FirstMove;  // for the observer, before the timing clears it
   AddStraightMoveTime(state, linear, rotary, moveFeed);
 
   // One motion G word a block, as controllers require: when the motion code in force
@@ -100,6 +113,7 @@ void G0_G1(Line& line, ConversionState& state) {
   state.PosZ = to[Z];
   if (code == 1.0 && feedGiven) state.FeedRate = moveFeed;
   if (moveFeed > state.RapidRate) state.RapidRate = moveFeed;
+  if (state.Moves) ReportStraightMove(line, state, code, startKnown, from, to);
 }
 
 }  // namespace chordwright

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,31 +76,91 @@ std::string Fixed(double v, int decimals) {
 }
 
 // The pixels a layer has drawn already: a line or arc that adds none is left out, so a
-// program that goes over the same ground many times costs what the picture shows.
+// program that goes over the same ground many times costs what the picture shows. Kept in
+// blocks of 8 x 8 pixels, one bit each: a line that stays in full blocks is passed over
+// block by block, not pixel by pixel (dense programs fill most of their blocks).
 struct Coverage {
   Coverage(int width, int height)
-      : width(width), height(height), taken(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
+      : width(width),
+        height(height),
+        columns((width + 7) / 8),
+        rows((height + 7) / 8),
+        blocks(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0) {
+    // Pixels beyond the picture count as taken, so the blocks at its edges can fill up.
+    for (int by = 0; by < rows; ++by)
+      for (int bx = 0; bx < columns; ++bx)
+        for (int i = 0; i < 64; ++i)
+          if (bx * 8 + (i & 7) >= width || by * 8 + (i >> 3) >= height) Block(bx, by) |= std::uint64_t{1} << i;
+  }
+
+  std::uint64_t& Block(int bx, int by) {
+    return blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(bx)];
+  }
+  static bool InBlock(double v, int block) { return v >= block * 8.0 && v < block * 8.0 + 8.0; }
 
   // Takes the pixels under the points; true when one of them was free. Points off the
   // picture count as taken.
   bool Take(double x, double y) {
     if (!(x >= 0.0 && y >= 0.0 && x < width && y < height)) return false;
-    std::uint8_t& t = taken[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-    if (t) return false;
-    t = 1;
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    std::uint64_t& block = Block(ix >> 3, iy >> 3);
+    const std::uint64_t bit = std::uint64_t{1} << (((iy & 7) << 3) | (ix & 7));
+    if (block & bit) return false;
+    block |= bit;
     return true;
   }
+
+  // Whether every block a box (in pixels) touches is full. Boxes of more than `most`
+  // blocks are not looked at: false.
+  bool FullUnder(double x0, double y0, double x1, double y1, int most = 4) {
+    constexpr double kSlack = 1e-6;  // samples may stray from the box by a rounding
+    if (!(x0 <= x1 && y0 <= y1)) return false;  // not finite
+    if (x1 + kSlack < 0.0 || y1 + kSlack < 0.0 || x0 - kSlack >= width || y0 - kSlack >= height)
+      return true;  // wholly off the picture: nothing to take there
+    const int bx0 = static_cast<int>(std::clamp(x0 - kSlack, 0.0, width - 1.0)) >> 3;
+    const int by0 = static_cast<int>(std::clamp(y0 - kSlack, 0.0, height - 1.0)) >> 3;
+    const int bx1 = static_cast<int>(std::clamp(x1 + kSlack, 0.0, width - 1.0)) >> 3;
+    const int by1 = static_cast<int>(std::clamp(y1 + kSlack, 0.0, height - 1.0)) >> 3;
+    if ((bx1 - bx0 + 1) * (by1 - by0 + 1) > most) return false;
+    for (int by = by0; by <= by1; ++by)
+      for (int bx = bx0; bx <= bx1; ++bx)
+        if (Block(bx, by) != kFull) return false;
+    return true;
+  }
+
   bool TakeLine(DevicePoint a, DevicePoint b) {
     const double n = std::ceil(std::max(std::fabs(b.X - a.X), std::fabs(b.Y - a.Y)));
     if (!(n <= kMostSamples)) return true;  // very long (or not finite): drawn, clipped by the canvas
+    const double left = std::min(a.X, b.X), right = std::max(a.X, b.X);
+    const double top = std::min(a.Y, b.Y), bottom = std::max(a.Y, b.Y);
+    if (right < 0.0 || bottom < 0.0 || left >= width || top >= height) return false;  // wholly off the picture
+    if (FullUnder(left, top, right, bottom)) return false;
     const double stepX = n > 0.0 ? (b.X - a.X) / n : 0.0, stepY = n > 0.0 ? (b.Y - a.Y) / n : 0.0;
     bool fresh = false;
-    for (double k = 0; k <= n; k += 1.0) fresh |= Take(a.X + stepX * k, a.Y + stepY * k);
+    for (double k = 0; k <= n; k += 1.0) {
+      const double x = a.X + stepX * k, y = a.Y + stepY * k;
+      if (!(x >= 0.0 && y >= 0.0 && x < width && y < height)) continue;
+      const int bx = static_cast<int>(x) >> 3, by = static_cast<int>(y) >> 3;
+      if (Block(bx, by) == kFull) {
+        // On to the last sample before the line leaves this block: those between are in it
+        // (each at least a step from the block's edge, far beyond any rounding).
+        double leave = n;
+        if (stepX > 0.0) leave = std::min(leave, (bx * 8.0 + 8.0 - a.X) / stepX);
+        if (stepX < 0.0) leave = std::min(leave, (bx * 8.0 - a.X) / stepX);
+        if (stepY > 0.0) leave = std::min(leave, (by * 8.0 + 8.0 - a.Y) / stepY);
+        if (stepY < 0.0) leave = std::min(leave, (by * 8.0 - a.Y) / stepY);
+        const double next = std::floor(leave) - 1.0;
+        if (next > k) k = next;
+        continue;
+      }
+      fresh |= Take(x, y);
+    }
     return fresh;
   }
   bool TakeArc(DevicePoint centre, double radius, double start, double sweep) {
     const double n = std::ceil(radius * std::fabs(sweep));
     if (!(n <= kMostSamples)) return true;
+    if (FullUnder(centre.X - radius, centre.Y - radius, centre.X + radius, centre.Y + radius)) return false;
     // Points a pixel apart, turned from one to the next (a pixel or so of drift at most).
     const double step = n > 0.0 ? sweep / n : 0.0;
     const double c = std::cos(step), s = std::sin(step);
@@ -114,8 +176,9 @@ struct Coverage {
   }
 
   static constexpr double kMostSamples = 16384.0;
-  int width, height;
-  std::vector<std::uint8_t> taken;
+  static constexpr std::uint64_t kFull = ~std::uint64_t{0};
+  int width, height, columns, rows;
+  std::vector<std::uint64_t> blocks;
 };
 
 // A path on the canvas that leaves out points within a pixel of the last one drawn and
@@ -169,6 +232,13 @@ struct Pen {
     started = true;
     last = end;
   }
+
+  // Whether everything within the box (device pixels) is drawn already in this layer: a
+  // move that stays in it adds nothing and can be passed over with Lift.
+  bool Covered(double x0, double y0, double x1, double y1) {
+    return coverage.FullUnder(x0 - clip.X, y0 - clip.Y, x1 - clip.X, y1 - clip.Y, kMostBlocks);
+  }
+  static constexpr int kMostBlocks = 256;
 
   void End() {
     if (!open) return;
@@ -236,6 +306,50 @@ struct Scene {
   DevicePoint Device(const double p[3]) const { return ToDevice(view, p[projection.U], p[projection.V]); }
 };
 
+// The box (device pixels) that holds an arc, its chords and its ends as written.
+struct Box {
+  double X0 = std::numeric_limits<double>::infinity(), Y0 = X0;
+  double X1 = -std::numeric_limits<double>::infinity(), Y1 = X1;
+  void Add(DevicePoint p) {
+    X0 = std::min(X0, p.X), X1 = std::max(X1, p.X);
+    Y0 = std::min(Y0, p.Y), Y1 = std::max(Y1, p.Y);
+  }
+};
+
+Box ArcBox(const Scene& scene, const PathMove& move, const PathArc& arc) {
+  int first, second, normal;
+  ArcAxes(arc.Plane, first, second, normal);
+  // In the arc's plane: its ends and the quarter points it passes; along the normal, its ends.
+  double low[3], high[3];
+  const double ends[2] = {arc.StartAngle, arc.StartAngle + arc.SweepAngle};
+  const double c1 = Axis(arc.Centre, first), c2 = Axis(arc.Centre, second);
+  low[first] = high[first] = c1 + arc.Radius * std::cos(ends[0]);
+  low[second] = high[second] = c2 + arc.Radius * std::sin(ends[0]);
+  auto take = [&](double u, double v) {
+    low[first] = std::min(low[first], u), high[first] = std::max(high[first], u);
+    low[second] = std::min(low[second], v), high[second] = std::max(high[second], v);
+  };
+  take(c1 + arc.Radius * std::cos(ends[1]), c2 + arc.Radius * std::sin(ends[1]));
+  const double from = std::min(ends[0], ends[1]), to = std::max(ends[0], ends[1]);
+  const double halfPi = kPi / 2;
+  const double quarterFrom = std::ceil(from / halfPi);
+  for (double k = quarterFrom; k * halfPi <= to && k <= quarterFrom + 4; k += 1.0) {
+    static constexpr double kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+    const int q = static_cast<int>(std::fmod(std::fmod(k, 4.0) + 4.0, 4.0));
+    take(c1 + arc.Radius * kCos[q], c2 + arc.Radius * kSin[q]);
+  }
+  low[normal] = std::min(Axis(move.Start, normal), Axis(move.End, normal));
+  high[normal] = std::max(Axis(move.Start, normal), Axis(move.End, normal));
+  Box box;
+  box.Add(scene.Device(low));
+  box.Add(scene.Device(high));
+  box.Add(scene.Device(move.Start));
+  box.Add(scene.Device(arc.LastSegment));
+  // A pixel of room for the rounding of drawn points.
+  box.X0 -= 1.0, box.Y0 -= 1.0, box.X1 += 1.0, box.Y1 += 1.0;
+  return box;
+}
+
 // One move of the program, as the program means it.
 void DrawProgramMove(Pen& pen, const Scene& scene, const PathMove& move) {
   if (!move.StartKnown) {
@@ -252,6 +366,10 @@ void DrawProgramMove(Pen& pen, const Scene& scene, const PathMove& move) {
     pen.LineTo(scene.Device(move.End));
     return;
   }
+  if (const Box box = ArcBox(scene, move, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
+    pen.Lift(scene.Device(move.End));
+    return;
+  }
   if (PlaneIsView(arc.Plane, scene.options.Plane)) {
     // y runs down on the device, so angles and sweep change sign.
     int first, second, normal;
@@ -266,13 +384,26 @@ void DrawProgramMove(Pen& pen, const Scene& scene, const PathMove& move) {
   // Seen edge-on or askew: points along the true arc, a couple of pixels apart.
   const double length = std::fabs(arc.SweepAngle) * arc.Radius * scene.view.Scale;
   const int n = static_cast<int>(std::clamp(std::ceil(length / 2.0), 1.0, 4096.0));
+  // Turned from one point to the next: one sine and cosine for the arc.
+  int first, second, normal;
+  ArcAxes(arc.Plane, first, second, normal);
+  const double step = arc.SweepAngle / n;
+  const double c = std::cos(step), s = std::sin(step);
+  const double centre1 = Axis(arc.Centre, first), centre2 = Axis(arc.Centre, second);
+  const double normal0 = Axis(move.Start, normal), rise = Axis(move.End, normal) - normal0;
+  double x = arc.Radius * std::cos(arc.StartAngle), y = arc.Radius * std::sin(arc.StartAngle);
   double p[3];
   for (int k = 0; k <= n; ++k) {
-    ArcPointAt(move, arc, static_cast<double>(k) / n, p);
+    p[first] = centre1 + x;
+    p[second] = centre2 + y;
+    p[normal] = normal0 + rise * (static_cast<double>(k) / n);
     if (k == 0)
       pen.MoveTo(scene.Device(p));
     else
       pen.LineTo(scene.Device(p));
+    const double turned = x * c - y * s;
+    y = x * s + y * c;
+    x = turned;
   }
 }
 
@@ -309,6 +440,45 @@ struct MarkGrid {
   std::vector<bool> taken;
 };
 
+// The segments of one arc and, through `grid`, their vertices. Only the last end is kept;
+// the others lie on the arc at k/n of its sweep, where the converter put them (to far less
+// than a pixel), found by turning from one to the next.
+void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, const Scene& scene,
+                     const PathMove& move, const PathArc& arc) {
+  const std::size_t n = arc.SegmentCount;
+  if (const Box box = ArcBox(scene, move, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
+    pen.Lift(scene.Device(arc.LastSegment));
+    return;
+  }
+  int first, second, normal;
+  ArcAxes(arc.Plane, first, second, normal);
+  const double step = arc.SweepAngle / static_cast<double>(n);
+  const double c = std::cos(step), s = std::sin(step);
+  const double centre1 = Axis(arc.Centre, first), centre2 = Axis(arc.Centre, second);
+  const double normal0 = Axis(move.Start, normal), rise = Axis(move.End, normal) - normal0;
+  double x = arc.Radius * std::cos(arc.StartAngle), y = arc.Radius * std::sin(arc.StartAngle);
+  double p[3];
+  if (move.StartKnown) pen.MoveTo(scene.Device(move.Start));
+  for (std::size_t k = 1; k <= n; ++k) {
+    if (k == n) {
+      p[0] = arc.LastSegment.X, p[1] = arc.LastSegment.Y, p[2] = arc.LastSegment.Z;
+    } else {
+      const double turned = x * c - y * s;
+      y = x * s + y * c;
+      x = turned;
+      p[first] = centre1 + x;
+      p[second] = centre2 + y;
+      p[normal] = normal0 + rise * (static_cast<double>(k) / static_cast<double>(n));
+    }
+    const DevicePoint d = scene.Device(p);
+    if (k == 1 && !move.StartKnown)
+      pen.MoveTo(d);
+    else
+      pen.LineTo(d);
+    if (grid.Take(d)) marks.push_back(d);
+  }
+}
+
 void DrawSegments(Canvas& canvas, const Scene& scene, double width) {
   const double markSize = std::max(3.0, width * 3.0);
   // Vertices only where they stand apart: a mark every few pixels at most.
@@ -321,16 +491,7 @@ void DrawSegments(Canvas& canvas, const Scene& scene, double width) {
       if (move.Arc == kNoArc) continue;
       const PathArc& arc = scene.path.Arcs[move.Arc];
       if (arc.SegmentCount == 0) continue;
-      if (move.StartKnown) pen.MoveTo(scene.Device(move.Start));
-      const PathPoint* p = scene.path.SegmentEnds.data() + arc.FirstSegment;
-      for (std::size_t k = 0; k < arc.SegmentCount; ++k) {
-        const DevicePoint d = scene.Device(p[k]);
-        if (k == 0 && !move.StartKnown)
-          pen.MoveTo(d);
-        else
-          pen.LineTo(d);
-        if (grid.Take(d)) marks.push_back(d);
-      }
+      DrawArcSegments(pen, grid, marks, scene, move, arc);
     }
   }
   if (!marks.empty()) canvas.Marks(marks.data(), marks.size(), markSize, kVertexColour);
@@ -439,8 +600,9 @@ void DrawLegend(Canvas& canvas, const Scene& scene, double text, double width) {
                                "   Segments: " + std::to_string(s.Segments),
               text, kTextColour);
   y += line;
-  canvas.Text({margin, y}, "Limits: segment length " + s.MaxSegmentLengthText + " mm, angle " + s.MaxAngleText + " degrees",
-              text, kTextColour);
+  std::string limits = "Limits: segment length " + s.MaxSegmentLengthText + " mm, angle " + s.MaxAngleText + " degrees";
+  if (!s.MaxDeviationText.empty()) limits += ", deviation " + s.MaxDeviationText + " mm";
+  canvas.Text({margin, y}, limits, text, kTextColour);
   y += line;
   canvas.Text({margin, y}, "Running time: " + s.RunningTimeText, text, kTextColour);
   y += line;

@@ -57,27 +57,6 @@ void IncludeArcReach(Extents& e, const Move& move) {
 
 }  // namespace
 
-PointStore& PointStore::operator=(const PointStore& other) {
-  if (this == &other) return *this;
-  size_ = 0;
-  std::copy(other.points_, other.points_ + other.size_, Append(other.size_));
-  return *this;
-}
-
-PathPoint* PointStore::Append(std::size_t count) {
-  if (count > capacity_ - size_) {
-    std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 1024);
-    if (capacity - size_ < count) capacity = size_ + count;
-    void* grown = std::realloc(points_, capacity * sizeof(PathPoint));
-    if (!grown) throw std::bad_alloc();
-    points_ = static_cast<PathPoint*>(grown);
-    capacity_ = capacity;
-  }
-  PathPoint* at = points_ + size_;
-  size_ += count;
-  return at;
-}
-
 void RecordMove(Toolpath& path, const Move& move) {
   PathMove m;
   m.SourceLine = move.SourceLine;
@@ -97,21 +76,27 @@ void RecordMove(Toolpath& path, const Move& move) {
     arc.Clockwise = move.Clockwise;
     arc.StartAngle = move.StartAngle;
     arc.SweepAngle = move.SweepAngle;
-    arc.FirstSegment = path.SegmentEnds.size();
     arc.SegmentCount = move.SegmentCount;
-    path.Arcs.push_back(arc);
     // The segment points lie on the arc, whose reach bounds them; the last one is taken
     // in as well, for arcs whose figures are out of the ordinary.
-    PathPoint* out = path.SegmentEnds.Append(move.SegmentCount);
-    const double* p = move.SegmentEnds;
-    for (std::size_t k = 0; k < move.SegmentCount; ++k, p += 3)
-      out[k] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-    if (move.SegmentCount > 0) Include(path.Bounds, p[-3], p[-2], p[-1]);
+    if (move.SegmentCount > 0) {
+      const MovePoint& last = move.LastSegmentEnd;
+      arc.LastSegment = ToPath(last);
+      Include(path.Bounds, last.X, last.Y, last.Z);
+    }
+    path.Arcs.push_back(arc);
     if (move.StartKnown) IncludeArcReach(path.Bounds, move);
     path.Totals.Arcs += 1;
     path.Totals.Segments += static_cast<std::int64_t>(move.SegmentCount);
   }
   path.Moves.push_back(m);
+}
+
+void ReserveMoves(Toolpath& path, std::int64_t lines) {
+  constexpr std::int64_t kMost = 1 << 26;  // beyond this the vectors grow as they go
+  const auto room = static_cast<std::size_t>(std::clamp<std::int64_t>(lines, 0, kMost));
+  path.Moves.reserve(room);
+  path.Arcs.reserve(room);
 }
 
 void AddNotedLine(Toolpath& path, std::int64_t sourceLine) {
@@ -148,7 +133,7 @@ void MarkError(Toolpath& path, std::int64_t sourceLine, std::string text) {
     e.Position = it->End;
     if (it->Arc != kNoArc) {
       const PathArc& arc = path.Arcs[it->Arc];
-      if (arc.SegmentCount > 0) e.Position = path.SegmentEnds[arc.FirstSegment + arc.SegmentCount - 1];
+      if (arc.SegmentCount > 0) e.Position = arc.LastSegment;
     }
     break;
   }

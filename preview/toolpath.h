@@ -21,37 +21,6 @@ struct PathPoint {
   float X = 0.0f, Y = 0.0f, Z = 0.0f;
 };
 
-// The segment points of a run, flat. It grows with realloc, which for large blocks moves
-// pages instead of copying them: a program of twenty million segments would otherwise
-// spend more time copying and touching fresh memory than converting.
-class PointStore {
- public:
-  PointStore() = default;
-  PointStore(const PointStore& other) { *this = other; }
-  PointStore(PointStore&& other) noexcept { Swap(other); }
-  PointStore& operator=(const PointStore& other);
-  PointStore& operator=(PointStore&& other) noexcept {
-    Swap(other);
-    return *this;
-  }
-  ~PointStore() { std::free(points_); }
-
-  // `count` more points at the end, to be written through the pointer returned.
-  PathPoint* Append(std::size_t count);
-  const PathPoint* data() const { return points_; }
-  std::size_t size() const { return size_; }
-  const PathPoint& operator[](std::size_t i) const { return points_[i]; }
-
- private:
-  void Swap(PointStore& other) noexcept {
-    std::swap(points_, other.points_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-  }
-  PathPoint* points_ = nullptr;
-  std::size_t size_ = 0, capacity_ = 0;
-};
-
 static_assert(std::is_trivially_copyable_v<PathPoint>);
 
 inline constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max();
@@ -70,8 +39,11 @@ struct PathArc {
   ArcPlane Plane = ArcPlane::XY;
   bool Clockwise = false;
   double StartAngle = 0.0, SweepAngle = 0.0;  // radians, as in Move
-  std::size_t FirstSegment = 0;               // index into Toolpath::SegmentEnds
   std::size_t SegmentCount = 0;
+  // Where the last segment ends, as written. The others lie on the arc at equal steps of
+  // its sweep and are not kept: a large program's points would cost more to keep than to
+  // find again when drawn.
+  PathPoint LastSegment;
 };
 
 // The smallest box holding every known point (move ends, known starts, segment points and
@@ -92,6 +64,7 @@ struct Summary {
   std::int64_t Segments = 0;             // segments written for them
   std::string MaxSegmentLengthText;      // the limits as the user typed them (mm, degrees)
   std::string MaxAngleText;
+  std::string MaxDeviationText;          // mm; empty when there is no such limit
   std::string RunningTimeText;           // e.g. "1 Hours, 2 Minutes, 5.50 Seconds"
 };
 
@@ -106,15 +79,18 @@ struct ErrorMarker {
 struct Toolpath {
   std::vector<PathMove> Moves;
   std::vector<PathArc> Arcs;
-  PointStore SegmentEnds;
   std::vector<std::int64_t> NotedLines;  // lines of arcs with notes, ascending
   std::optional<ErrorMarker> Error;
   Extents Bounds;
   Summary Totals;
 };
 
-// Appends one move (and its segment points) to the toolpath.
+// Appends one move (and the end of its last segment) to the toolpath.
 void RecordMove(Toolpath& path, const Move& move);
+
+// Makes room for the moves of a program of `lines` lines (a move a line at most, in most
+// programs), so that recording a large one does not copy what it has recorded so far.
+void ReserveMoves(Toolpath& path, std::int64_t lines);
 
 // Marks the arcs of a line as noted (shown with their line number).
 void AddNotedLine(Toolpath& path, std::int64_t sourceLine);

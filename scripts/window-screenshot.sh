@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the chordwright window under a virtual X server.
 #
-#   scripts/window-screenshot.sh [output.png] [scale]
+#   scripts/window-screenshot.sh [output.png] [scale] [program.nc]
 #
 # output.png defaults to /tmp/chordwright-window.png; scale (default 1) is Qt's scale
-# factor, e.g. 2 to see the window as on a high-DPI screen. Installs xvfb and imagemagick
+# factor, e.g. 2 to see the window as on a high-DPI screen. With a program (e.g.
+# examples/bracket.nc) the window opens its preview window too ("chordwright --preview"),
+# and the screen is made large enough to show it. Installs xvfb and imagemagick
 # with apt-get when they are missing, and builds the window (in build/, or $BUILD_DIR)
 # when it is not built yet.
 set -euo pipefail
 
 output=${1:-/tmp/chordwright-window.png}
 scale=${2:-1}
+program=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
@@ -32,8 +35,15 @@ fi
 # A free display number, a screen twice the window's size at the chosen scale.
 display=99
 while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
-width=$(awk -v s="$scale" 'BEGIN { printf "%d", 640 * s }')
-height=$(awk -v s="$scale" 'BEGIN { printf "%d", 360 * s }')
+screen_width=640
+screen_height=360
+if [[ -n $program ]]; then
+  program=$(realpath "$program")
+  screen_width=1000
+  screen_height=760
+fi
+width=$(awk -v s="$scale" -v w="$screen_width" 'BEGIN { printf "%d", w * s }')
+height=$(awk -v s="$scale" -v h="$screen_height" 'BEGIN { printf "%d", h * s }')
 
 # The settings live in a scratch home, so the screenshot neither reads nor leaves any.
 scratch=$(mktemp -d)
@@ -50,8 +60,10 @@ for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; do
 
 cp "$build/chordwright" "$scratch/chordwright"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" HOME="$scratch" \
-  XDG_CONFIG_HOME="$scratch/config" "$scratch/chordwright" >/dev/null 2>&1 &
+  XDG_CONFIG_HOME="$scratch/config" "$scratch/chordwright" ${program:+--preview "$program"} >/dev/null 2>&1 &
 app_pid=$!
 sleep 2
+# The preview is converted and drawn in the background: a little longer for it.
+[[ -z $program ]] || sleep 2
 DISPLAY=":$display" import -window root "$output"
 echo "$output"

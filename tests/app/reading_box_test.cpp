@@ -42,7 +42,7 @@ TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
   while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
   EXPECT_EQ(next, form->ReadingBox);
   EXPECT_EQ(form->LockedControls().back(), form->ReadingBox);
-  EXPECT_EQ(form->LockedControls().size(), 10u);  // all but Close, which stops a run
+  EXPECT_EQ(form->LockedControls().size(), 11u);  // all but Close, which stops a run
 }
 
 TEST_F(ReadingBox, ItsChoiceIsKeptInDataIni) {

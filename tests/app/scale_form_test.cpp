@@ -26,8 +26,9 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
   EXPECT_EQ(form->objectName(), "ScaleForm");
   EXPECT_STREQ(form->metaObject()->className(), "chordwright::app::TScaleForm");
   EXPECT_EQ(form->windowTitle(), "Chordwright Program");
-  EXPECT_EQ(form->minimumSize(), QSize(455, 227));
-  EXPECT_EQ(form->maximumSize(), QSize(455, 227));
+  // 227 high before the Preview button was added under Help.
+  EXPECT_EQ(form->minimumSize(), QSize(455, 262));
+  EXPECT_EQ(form->maximumSize(), QSize(455, 262));
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 
@@ -62,6 +63,7 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
       {form->ConvertButton, "ConvertButton", "Convert", {21, 189, 72, 27}, false, ""},
       {form->CloseButton, "CloseButton", "Close", {119, 189, 65, 27}, false, ""},
       {form->HelpButton, "HelpButton", "Help", {374, 189, 72, 27}, false, ""},
+      {form->PreviewButton, "PreviewButton", "Preview", {374, 224, 72, 27}, false, ""},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.Name);
@@ -79,15 +81,15 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
     if (c.Place.height() > 0) {
       EXPECT_EQ(actual.size(), c.Place.size());
     }
-    EXPECT_TRUE(QRect(0, 0, 455, 227).contains(actual));
+    EXPECT_TRUE(QRect(0, 0, 455, 262).contains(actual));
   }
 
-  // Tab order 0 to 10, starting at the focus.
+  // Tab order 0 to 11, starting at the focus.
   const QWidget* expectedOrder[] = {form->Edit1,          form->Edit2,      form->ConvertButton,
                                     form->OriginalGCodeButton, form->NewGCodeButton,
                                     form->HelpButton,     form->CloseButton, form->Edit3,
                                     form->Edit4,          form->Edit5,       form->ReadingBox,
-                                    form->Edit1};
+                                    form->PreviewButton,  form->Edit1};
   QWidget* control = form->Edit1;
   for (std::size_t i = 1; i < std::size(expectedOrder); ++i) {
     control = control->nextInFocusChain();

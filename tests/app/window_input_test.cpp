@@ -32,8 +32,14 @@ TEST(WindowCommandLine, NamesTheInputOrSaysWhatIsWrong) {
     QStringList Arguments;
     QString InputFile;
     const char* Problem;
+    bool Preview = false;
   } cases[] = {
       {{}, "", ""},
+      {{"--preview", "part.nc"}, here + "/part.nc", "", true},
+      {{"--preview=/cnc/part.nc"}, "/cnc/part.nc", "", true},
+      {{"--", "--preview"}, here + "/--preview", ""},
+      {{"--preview"}, "", "option '--preview' requires an argument"},
+      {{"--preview", "a.nc", "b.nc"}, "", "one input file at most (2 given)"},
       {{"part.nc"}, here + "/part.nc", ""},
       {{"/jobs/../cnc/Part 1.ngc"}, "/cnc/Part 1.ngc", ""},
       {{"file:///cnc/Part%201.gcode"}, "/cnc/Part 1.gcode", ""},
@@ -47,6 +53,9 @@ TEST(WindowCommandLine, NamesTheInputOrSaysWhatIsWrong) {
     const WindowCommandLine line = ReadCommandLine(c.Arguments);
     EXPECT_EQ(line.InputFile, c.InputFile);
     EXPECT_EQ(line.Problem, c.Problem);
+    if (line.Problem.empty()) {
+      EXPECT_EQ(line.Preview, c.Preview);
+    }
   }
 }
 

@@ -40,11 +40,6 @@ void RecordCircle(Toolpath& path, std::int64_t line, ArcPlane plane, MovePoint c
     p[second] += radius * std::sin(a);
     return MovePoint{p[0], p[1], p[2]};
   };
-  std::vector<double> ends;
-  for (int k = 1; k <= n; ++k) {
-    const MovePoint p = at(startAngle + 2 * kPi * k / n);
-    ends.insert(ends.end(), {p.X, p.Y, p.Z});
-  }
   Move m = Straight(MoveKind::Arc, line, at(startAngle), at(startAngle));
   m.Plane = plane;
   m.Clockwise = false;
@@ -52,8 +47,8 @@ void RecordCircle(Toolpath& path, std::int64_t line, ArcPlane plane, MovePoint c
   m.Radius = radius;
   m.StartAngle = startAngle;
   m.SweepAngle = 2 * kPi;
-  m.SegmentEnds = ends.data();
   m.SegmentCount = static_cast<std::size_t>(n);
+  m.LastSegmentEnd = at(startAngle + 2 * kPi);
   path.Totals.Lines = line;
   RecordMove(path, m);
 }
@@ -170,6 +165,30 @@ TEST_F(PreviewTest, SegmentsAloneShowOnlyTheArcs) {
   }
 }
 
+// The segments are drawn where the run wrote them, though only the last end is kept: a
+// half circle from (30, 45) about (30, 30) in three segments has its vertices at 150 and
+// 210 degrees, so the middle segment runs along x = 17.0, 2 mm inside the circle's left end.
+TEST_F(PreviewTest, SegmentsRunBetweenTheirWrittenEnds) {
+  Toolpath path;
+  Move m = Straight(MoveKind::Arc, 1, {30, 45, 0}, {30, 15, 0});
+  m.Centre = {30, 30, 0};
+  m.Radius = 15;
+  m.StartAngle = kPi / 2;
+  m.SweepAngle = kPi;
+  m.SegmentCount = 3;
+  m.LastSegmentEnd = {30, 15, 0};
+  RecordMove(path, m);
+  DrawOptions o = Options();
+  o.ShowProgram = false;
+  const double x = 30 + 15 * std::cos(kPi * 5 / 6);
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const QImage image = Render(b, path, o);
+    EXPECT_TRUE(AnyNear(image, At(path, o, x, 30), 1, Orange));
+    EXPECT_FALSE(AnyNear(image, At(path, o, 15, 30), 3, Inked));
+  }
+}
+
 // The program's arcs are true arcs, turning the way they say: a half circle from the top
 // of its circle (30, 45) about (30, 30), in three segments, passes through the left or the
 // right end of the circle, where its segments (60 degrees each) stay 2 mm inside.
@@ -181,19 +200,14 @@ TEST_F(PreviewTest, ArcsAreTrueArcsTurningTheirWay) {
   const double start = kPi / 2;
   for (const Case& c : {Case{kPi, 15, 45}, Case{-kPi, 45, 15}}) {
     Toolpath path;
-    std::vector<double> ends;
-    for (int k = 1; k <= 3; ++k) {
-      const double a = start + c.sweep * k / 3;
-      ends.insert(ends.end(), {30 + 15 * std::cos(a), 30 + 15 * std::sin(a), 0.0});
-    }
     Move m = Straight(MoveKind::Arc, 1, {30, 45, 0}, {30, 15, 0});
     m.Clockwise = c.sweep < 0;
     m.Centre = {30, 30, 0};
     m.Radius = 15;
     m.StartAngle = start;
     m.SweepAngle = c.sweep;
-    m.SegmentEnds = ends.data();
     m.SegmentCount = 3;
+    m.LastSegmentEnd = {30, 15, 0};
     RecordMove(path, m);
     DrawOptions o = Options();
     o.ShowSegments = false;
@@ -274,6 +288,11 @@ TEST_F(PreviewTest, LegendHasTheCountsLimitsAndRunningTime) {
   EXPECT_NE(svg.find("Running time: 0 Hours, 0 Minutes, 12.50 Seconds"), std::string::npos);
   EXPECT_NE(svg.find("Extents: X 0.000 to 60.000  Y 0.000 to 60.000  Z 0.000 to 5.000 mm"), std::string::npos);
   EXPECT_NE(svg.find(">20 mm</text>"), std::string::npos);  // the scale bar
+  EXPECT_EQ(svg.find("deviation"), std::string::npos);       // no such limit
+
+  path.Totals.MaxDeviationText = "0.0100";
+  EXPECT_NE(PreviewSvg(path, Options()).find("segment length 1.0 mm, angle 5&lt;&amp;&gt; degrees, deviation 0.0100 mm"),
+            std::string::npos);
 }
 
 // Texts from the program reach the SVG as well-formed XML, whatever their bytes.
@@ -312,6 +331,52 @@ TEST_F(PreviewTest, RetracedMovesAddNothingToTheSvg) {
              {{0, 0, 0}, {60, 0, 0}}, {{60, 0, 0}, {60, 60, 0}}, {{60, 60, 0}, {0, 60, 0}}, {{0, 60, 0}, {0, 0, 0}}})
       RecordMove(often, Straight(MoveKind::Feed, 9 + k, from, to));
   EXPECT_LT(PreviewSvg(often, Options()).size(), PreviewSvg(once, Options()).size() + 200);
+}
+
+// Ground drawn already: a program that fills the square (0, 0) to (60, 60) with feeds a
+// fraction of a pixel apart, then an arc inside it, which adds nothing, and an arc and a
+// feed that leave it, whose parts outside are drawn.
+TEST_F(PreviewTest, DrawnGroundLeavesOutOnlyWhatAddsNothing) {
+  auto filled = [] {
+    Toolpath path;
+    for (int k = 0; k <= 1200; ++k) {
+      const double y = 0.05 * k;
+      RecordMove(path, Straight(MoveKind::Feed, k + 1, {k % 2 ? 60.0 : 0.0, y, 0}, {k % 2 ? 0.0 : 60.0, y, 0}));
+    }
+    RecordMove(path, Straight(MoveKind::Rapid, 1202, {0, 60, 0}, {75, 20, 0}));  // the extents of all three cases
+    return path;
+  };
+  DrawOptions o = Options();
+  o.ShowSegments = false;
+  o.ShowLegend = false;
+  const std::string alone = PreviewSvg(filled(), o);
+
+  Toolpath inside = filled();
+  RecordCircle(inside, 1203, ArcPlane::XY, {30, 30, 0}, 10, 0.0, 36);
+  EXPECT_EQ(PreviewSvg(inside, o), alone);
+
+  Toolpath leaving = filled();
+  RecordCircle(leaving, 1203, ArcPlane::XY, {60, 30, 0}, 10, 0.0, 36);
+  RecordMove(leaving, Straight(MoveKind::Feed, 1204, {30, 20, 0}, {75, 20, 0}));
+  for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+    SCOPED_TRACE(Name(b));
+    const QImage image = Render(b, leaving, o);
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{70, 30}, {67.07, 37.07}, {60, 40.5}, {65, 20}, {74, 20}})
+      EXPECT_TRUE(AnyNear(image, At(leaving, o, x, y), 1, Inked)) << x << ", " << y;
+    EXPECT_FALSE(AnyNear(image, At(leaving, o, 68, 25), 2, Inked));
+  }
+
+  // Feeds 0.8 mm apart (about 5 pixels) across a smaller circle's right half leave room
+  // for it: it is drawn (as three pieces of SVG arc).
+  Toolpath between = filled();
+  for (int k = 0; k < 10; ++k)
+    RecordMove(between, Straight(MoveKind::Feed, 1203, {60.4 + 0.8 * k, 20, 0}, {60.4 + 0.8 * k, 40, 0}));
+  RecordCircle(between, 1204, ArcPlane::XY, {60, 30, 0}, 5, 0.0, 36);
+  const std::string svg = PreviewSvg(between, o);
+  std::size_t arcs = 0;
+  for (const char* flags : {" 0 0 0 ", " 0 0 1 "})
+    for (std::size_t at = svg.find(flags); at != std::string::npos; at = svg.find(flags, at + 1)) ++arcs;
+  EXPECT_EQ(arcs, 3u);
 }
 
 // Hovering: the move under the pointer, the arc by its true path, nothing in the empty

@@ -1,0 +1,306 @@
+#include "app/preview_window.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "conversion/driver.h"
+#include "conversion/file_io.h"
+#include "preview/preview_run.h"
+#include "preview/qt_canvas.h"
+
+namespace chordwright::app {
+namespace {
+
+// How near the pointer a move must be drawn to be hovered, in pixels.
+constexpr double kHoverReach = 6.0;
+
+bool SameView(const preview::ViewTransform& a, const preview::ViewTransform& b) {
+  return a.Scale == b.Scale && a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY;
+}
+
+// Thrown out of the conversion when the window closes before it is done.
+struct PreviewCancelled {};
+
+struct PreviewProgress : ProgressSink {
+  PreviewProgress(const std::atomic<bool>& cancel, QLabel* status)
+      : Cancel(cancel), Status(status) {}
+  void Progress(std::int64_t j, std::int64_t m) override {
+    if (Cancel.load()) throw PreviewCancelled{};
+    if (j % 100000 != 0) return;
+    const QString text =
+        QStringLiteral("Converting for the preview: ") + QString::fromStdString(ProgressText(j, m));
+    QMetaObject::invokeMethod(
+        Status, [status = Status, text] { status->setText(text); }, Qt::QueuedConnection);
+  }
+  const std::atomic<bool>& Cancel;
+  QLabel* Status;
+};
+
+// The input's lines as the conversion reads them, kept for the hover text.
+struct KeptLines : LineSource {
+  KeptLines(InputFile& file, PreviewProgram& program) : File(file), Program(program) {}
+  bool NextLine(std::string_view& line) override {
+    if (!File.NextLine(line)) return false;
+    Program.Bytes.append(line);
+    Ends.push_back(Program.Bytes.size());
+    return true;
+  }
+  std::int64_t LineCount() const override { return File.LineCount(); }
+  // Program.Lines into Bytes, once no more is read.
+  void Keep() {
+    Program.Lines.reserve(Ends.size());
+    std::size_t start = 0;
+    for (const std::size_t end : Ends) {
+      Program.Lines.push_back(std::string_view(Program.Bytes).substr(start, end - start));
+      start = end;
+    }
+  }
+  InputFile& File;
+  PreviewProgram& Program;
+  std::vector<std::size_t> Ends;
+};
+
+std::shared_ptr<PreviewProgram> ConvertForPreview(const std::string& inputPath,
+                                                  const ConversionSettings& settings,
+                                                  const std::atomic<bool>& cancel, QLabel* status) {
+  auto program = std::make_shared<PreviewProgram>();
+  std::optional<InputFile> input;
+  try {
+    input.emplace(inputPath);
+  } catch (const ConversionError& e) {
+    program->Outcome = e.what();
+    return program;
+  }
+  KeptLines source(*input, *program);
+  PreviewProgress progress(cancel, status);
+  try {
+    const preview::RecordedRun run = preview::RecordLines(source, settings, program->Path, &progress);
+    if (run.Outcome == RunOutcome::Failed) program->Outcome = "Error: " + run.ErrorText;
+  } catch (const PreviewCancelled&) {
+    return nullptr;
+  }
+  source.Keep();
+  return program;
+}
+
+}  // namespace
+
+// ---- PreviewView ----
+
+PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PreviewView"));
+  setMouseTracking(true);
+  setMinimumSize(200, 150);
+  connect(&Render, &QFutureWatcher<QImage>::finished, this, &PreviewView::RenderDone);
+}
+
+PreviewView::~PreviewView() { Render.waitForFinished(); }
+
+bool PreviewView::UpToDate() const {
+  return !Shown.isNull() && !RenderRunning && !RenderAgain && ShownView &&
+         SameView(*ShownView, View);
+}
+
+void PreviewView::SetProgram(std::shared_ptr<const PreviewProgram> program) {
+  Program = std::move(program);
+  FitToWindow();
+}
+
+preview::DrawOptions PreviewView::Options() const {
+  preview::DrawOptions options;
+  options.Width = std::max(width(), 16);
+  options.Height = std::max(height(), 16);
+  options.ShowProgram = ShowProgram;
+  options.ShowSegments = ShowSegments;
+  options.View = View;
+  return options;
+}
+
+void PreviewView::FitToWindow() {
+  if (!Program) return;
+  preview::DrawOptions options = Options();
+  View = preview::FitView(Program->Path, options.Plane, preview::DrawingArea(options));
+  Fitted = true;
+  RequestRender();
+}
+
+void PreviewView::SetShowProgram(bool show) {
+  ShowProgram = show;
+  Shown = QImage();  // the old picture would show what is no longer asked for
+  RequestRender();
+}
+
+void PreviewView::SetShowSegments(bool show) {
+  ShowSegments = show;
+  Shown = QImage();
+  RequestRender();
+}
+
+void PreviewView::RequestRender() {
+  update();
+  if (!Program) return;
+  if (RenderRunning) {
+    RenderAgain = true;  // one more when the running one is done, for the latest view
+    return;
+  }
+  StartRender();
+}
+
+void PreviewView::StartRender() {
+  RenderRunning = true;
+  RenderAgain = false;
+  const preview::DrawOptions options = Options();
+  PendingView = View;
+  Render.setFuture(QtConcurrent::run(
+      [program = Program, options] { return preview::PreviewImage(program->Path, options); }));
+}
+
+void PreviewView::RenderDone() {
+  RenderRunning = false;
+  Shown = Render.result();
+  ShownView = PendingView;
+  update();
+  if (RenderAgain)
+    StartRender();
+  else
+    emit Rendered();
+}
+
+void PreviewView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  if (Shown.isNull() || !ShownView) return;
+  // The last picture, moved and scaled from the view it was drawn for to the current one.
+  const double k = View.Scale / ShownView->Scale;
+  painter.translate(View.OffsetX - k * ShownView->OffsetX, View.OffsetY - k * ShownView->OffsetY);
+  painter.scale(k, k);
+  painter.drawImage(QPointF(0, 0), Shown);
+}
+
+void PreviewView::resizeEvent(QResizeEvent*) {
+  if (Fitted && Program) FitToWindow();
+}
+
+void PreviewView::wheelEvent(QWheelEvent* event) {
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches == 0.0) return;
+  const QPointF at = event->position();
+  preview::ZoomAbout(View, std::pow(1.25, notches), {at.x(), at.y()});
+  Fitted = false;
+  RequestRender();
+}
+
+void PreviewView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) DragFrom = event->position();
+}
+
+void PreviewView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  if (DragFrom) {
+    preview::PanBy(View, at.x() - DragFrom->x(), at.y() - DragFrom->y());
+    DragFrom = at;
+    Fitted = false;
+    RequestRender();
+    return;
+  }
+  if (!Program) return;
+  const std::optional<std::size_t> move =
+      preview::MoveAt(Program->Path, preview::ViewPlane::XY, View, {at.x(), at.y()}, kHoverReach);
+  if (!move) {
+    emit Hovered(QString());
+    return;
+  }
+  const std::int64_t line = Program->Path.Moves[*move].SourceLine;
+  QString text = QStringLiteral("Line %1").arg(line);
+  if (line >= 1 && static_cast<std::size_t>(line) <= Program->Lines.size()) {
+    const std::string_view source = Program->Lines[static_cast<std::size_t>(line - 1)];
+    text += QStringLiteral(": ") +
+            QString::fromUtf8(source.data(), static_cast<qsizetype>(source.size()));
+  }
+  emit Hovered(text);
+}
+
+void PreviewView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) DragFrom.reset();
+}
+
+// ---- PreviewWindow ----
+
+PreviewWindow::PreviewWindow(std::string inputPath, ConversionSettings settings, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("PreviewWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Preview - ") + QString::fromStdString(inputPath));
+  resize(900, 700);
+
+  View = new PreviewView(this);
+  FitButton = new QPushButton(QStringLiteral("Fit to Window"), this);
+  FitButton->setObjectName(QStringLiteral("FitButton"));
+  ProgramBox = new QCheckBox(QStringLiteral("Program"), this);
+  ProgramBox->setObjectName(QStringLiteral("ProgramBox"));
+  ProgramBox->setChecked(true);
+  SegmentsBox = new QCheckBox(QStringLiteral("Segments"), this);
+  SegmentsBox->setObjectName(QStringLiteral("SegmentsBox"));
+  SegmentsBox->setChecked(true);
+  StatusLine = new QLabel(QStringLiteral("Converting for the preview"), this);
+  StatusLine->setObjectName(QStringLiteral("StatusLine"));
+  StatusLine->setTextFormat(Qt::PlainText);
+
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(FitButton);
+  tools->addWidget(ProgramBox);
+  tools->addWidget(SegmentsBox);
+  tools->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(tools);
+  layout->addWidget(View, 1);
+  layout->addWidget(StatusLine);
+
+  connect(FitButton, &QPushButton::clicked, View, &PreviewView::FitToWindow);
+  connect(ProgramBox, &QCheckBox::toggled, View, &PreviewView::SetShowProgram);
+  connect(SegmentsBox, &QCheckBox::toggled, View, &PreviewView::SetShowSegments);
+  connect(View, &PreviewView::Hovered, this,
+          [this](const QString& text) { StatusLine->setText(text.isEmpty() ? Summary : text); });
+  connect(&Conversion, &QFutureWatcher<std::shared_ptr<PreviewProgram>>::finished, this,
+          [this] {
+            ShowRecorded(Conversion.result());
+            emit ConversionEnded();
+          });
+
+  Conversion.setFuture(QtConcurrent::run(
+      [inputPath = std::move(inputPath), settings = std::move(settings), cancel = Cancel,
+       status = StatusLine] { return ConvertForPreview(inputPath, settings, *cancel, status); }));
+}
+
+PreviewWindow::~PreviewWindow() {
+  Cancel->store(true);
+  Conversion.waitForFinished();
+}
+
+void PreviewWindow::ShowRecorded(std::shared_ptr<PreviewProgram> program) {
+  if (!program) return;
+  const preview::Summary& totals = program->Path.Totals;
+  Summary = QStringLiteral("Lines: %1   Arcs: %2   Segments: %3")
+                .arg(totals.Lines)
+                .arg(totals.Arcs)
+                .arg(totals.Segments);
+  if (!program->Outcome.empty())
+    Summary += QStringLiteral("   ") + QString::fromStdString(program->Outcome);
+  StatusLine->setText(Summary);
+  Program = program;
+  View->SetProgram(std::move(program));
+}
+
+}  // namespace chordwright::app

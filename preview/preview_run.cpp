@@ -1,0 +1,258 @@
+#include "preview/preview_run.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <new>
+
+#include "conversion/checked_math.h"
+#include "conversion/error_causes.h"
+#include "conversion/file_io.h"
+#include "conversion/number_text.h"
+#include "conversion/running_time.h"
+#include "preview/qt_canvas.h"
+#include "preview/svg_canvas.h"
+
+namespace chordwright::preview {
+
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+// The limits the run used (the fallbacks in place of unreadable texts), as the header
+// shows them.
+void FillLimits(Summary& totals, const ConversionSettings& settings) {
+  const RunSettings run = RunSettingsFrom(settings);
+  totals.MaxSegmentLengthText.clear();
+  AppendFixedText(totals.MaxSegmentLengthText, run.MaxSegmentLength, 4);
+  totals.MaxAngleText.clear();
+  AppendFixedText(totals.MaxAngleText, MaxAngleDegrees(run), 4);
+  totals.MaxDeviationText.clear();
+  if (run.MaxDeviation > 0.0) AppendFixedText(totals.MaxDeviationText, run.MaxDeviation, 4);
+}
+
+std::string LastHeaderLine(std::string_view header) {
+  if (header.size() >= 2 && header.substr(header.size() - 2) == "\r\n") header.remove_suffix(2);
+  const std::size_t start = header.rfind("\r\n");
+  return std::string(start == std::string_view::npos ? header : header.substr(start + 2));
+}
+
+void MarkRun(Toolpath& path, const RecordedRun& run) {
+  for (const std::string& note : run.Diagnostics)
+    if (const std::optional<std::int64_t> line = NotedLineNumber(note)) AddNotedLine(path, *line);
+  if (run.Outcome == RunOutcome::Failed && run.Place) MarkError(path, run.Place->LineNumber, run.ErrorText);
+}
+
+struct ListedLines : LineSource {
+  explicit ListedLines(const std::vector<std::string_view>& lines) : Lines(lines) {}
+  bool NextLine(std::string_view& line) override {
+    if (Next == Lines.size()) return false;
+    line = Lines[Next++];
+    return true;
+  }
+  std::int64_t LineCount() const override { return static_cast<std::int64_t>(Lines.size()); }
+  const std::vector<std::string_view>& Lines;
+  std::size_t Next = 0;
+};
+
+struct FileLines : LineSource {
+  explicit FileLines(InputFile& file) : File(file) {}
+  bool NextLine(std::string_view& line) override { return File.NextLine(line); }
+  std::int64_t LineCount() const override { return File.LineCount(); }
+  InputFile& File;
+};
+
+struct DiscardedBody : BodySink {
+  void Write(std::string_view) override {}
+};
+
+struct FrontEndProgress : ProgressSink {
+  explicit FrontEndProgress(FrontEnd& frontEnd) : frontEnd(frontEnd) {}
+  void Progress(std::int64_t j, std::int64_t m) override { frontEnd.ShowProgress(j, m); }
+  FrontEnd& frontEnd;
+};
+
+// Passes everything on to the command line's front end and keeps the error's place and the
+// notes for the picture.
+struct RecordingFrontEnd : FrontEnd {
+  explicit RecordingFrontEnd(FrontEnd& inner) : Inner(inner) {}
+  void SetStatus(std::string_view text) override { Inner.SetStatus(text); }
+  void RepaintStatus() override { Inner.RepaintStatus(); }
+  void RepaintWindow() override { Inner.RepaintWindow(); }
+  void ShowWarning(std::string_view text) override { Inner.ShowWarning(text); }
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
+                 const ConversionError* error) override {
+    Run.ErrorText = text;
+    Run.Place = place;
+    Inner.ShowError(text, place, error);
+  }
+  void SetControlsEnabled(bool enabled) override { Inner.SetControlsEnabled(enabled); }
+  void OpenFile(const std::string& file) override { Inner.OpenFile(file); }
+  void ShowProgress(std::int64_t j, std::int64_t m) override {
+    if (Lines == 0 && Path) ReserveMoves(*Path, m);
+    Lines = m;
+    Inner.ShowProgress(j, m);
+  }
+  void ShowDiagnostic(std::string_view line) override {
+    Run.Diagnostics.emplace_back(line);
+    Inner.ShowDiagnostic(line);
+  }
+  bool StopRequested() override { return Inner.StopRequested(); }
+  void ShowUnknownCodes(std::string_view summary) override { Inner.ShowUnknownCodes(summary); }
+  FrontEnd& Inner;
+  RecordedRun Run;
+  std::int64_t Lines = 0;  // the program's lines, as the progress counts them
+  Toolpath* Path = nullptr;  // room is made in it for the lines when they are first counted
+};
+
+bool WritePng(const Toolpath& path, const DrawOptions& draw, const std::string& file) {
+  if (QGuiApplication::instance()) return WritePreviewPng(path, draw, file);
+  // The converter never needs a display: the painter's fonts come from the offscreen
+  // platform. Qt's own warnings (a missing runtime folder and the like) are not the
+  // user's concern: a failure to write is reported by the caller.
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  int argc = 1;
+  char name[] = "chordwright-convert";
+  char* argv[] = {name, nullptr};
+  bool written = false;
+  {
+    QGuiApplication application(argc, argv);
+    written = WritePreviewPng(path, draw, file);
+  }
+  qInstallMessageHandler(previous);
+  return written;
+}
+
+}  // namespace
+
+std::optional<PreviewFormat> PreviewFormatOf(std::string_view fileName) {
+  const std::string lower = LowerAscii(fileName);
+  if (lower.ends_with(".svg")) return PreviewFormat::Svg;
+  if (lower.ends_with(".png")) return PreviewFormat::Png;
+  return std::nullopt;
+}
+
+std::string RunningTimeOfLine(std::string_view line) {
+  constexpr std::string_view kStart = "(Total Running Time minimum = ", kEnd = ". )";
+  if (!line.starts_with(kStart) || !line.ends_with(kEnd) || line.size() < kStart.size() + kEnd.size()) return {};
+  return std::string(line.substr(kStart.size(), line.size() - kStart.size() - kEnd.size()));
+}
+
+RecordedRun RecordLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
+                        Toolpath& path, ProgressSink* progress) {
+  ListedLines source(sourceLines);
+  return RecordLines(source, settings, path, progress);
+}
+
+RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, Toolpath& path,
+                        ProgressSink* progress) {
+  RecordedRun run;
+  FillLimits(path.Totals, settings);
+  // Counted however the run ends: a source read as it arrives knows its lines only as it goes.
+  struct CountLines {
+    ~CountLines() { Totals.Lines = Source.LineCount(); }
+    Summary& Totals;
+    LineSource& Source;
+  } count{path.Totals, source};
+  ReserveMoves(path, source.LineCount());
+  try {
+    ToolpathRecorder recorder(path);
+    DiscardedBody body;  // the program itself is not kept
+    const ConvertedProgram program =
+        ConvertLines(source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder});
+    run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
+    run.UnknownCodes = program.UnknownCodes;
+    run.Diagnostics = program.Diagnostics;
+    path.Totals.RunningTimeText = RunningTimeOfLine(LastHeaderLine(program.Header));
+  } catch (const ConversionError& e) {
+    run.Outcome = RunOutcome::Failed;
+    run.ErrorText = e.what();
+    run.Place = e.Place;
+    run.Error = e;
+    run.Diagnostics = e.Diagnostics;
+  } catch (const std::bad_alloc&) {
+    run.Outcome = RunOutcome::Failed;
+    run.ErrorText = kOutOfMemoryText;
+  }
+  MarkRun(path, run);
+  return run;
+}
+
+RecordedRun RecordProgram(const std::string& inputPath, const ConversionSettings& settings, Toolpath& path,
+                          ProgressSink* progress) {
+  try {
+    InputFile input(inputPath);
+    FileLines source(input);
+    return RecordLines(source, settings, path, progress);
+  } catch (const ConversionError& e) {  // loading
+    FillLimits(path.Totals, settings);
+    RecordedRun run;
+    run.ErrorText = e.what();
+    if (!e.SystemReason.empty()) run.ErrorText += ": " + e.SystemReason;
+    run.Error = e;
+    return run;
+  } catch (const std::bad_alloc&) {
+    RecordedRun run;
+    run.ErrorText = kOutOfMemoryText;
+    return run;
+  }
+}
+
+RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, const PreviewOptions& options,
+                          Toolpath& path) {
+  if (options.Only) {
+    frontEnd.SetStatus("Running through the file");
+    FrontEndProgress progress(frontEnd);
+    const RecordedRun run = RecordProgram(request.InputPath, request.Settings, path, &progress);
+    if (run.Outcome == RunOutcome::Failed)
+      frontEnd.ShowError(run.ErrorText, run.Place, run.Error ? &*run.Error : nullptr);
+    else
+      frontEnd.SetStatus("Finished");
+    if (!run.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(UnknownCodesText(run.UnknownCodes));
+    for (const std::string& note : run.Diagnostics) frontEnd.ShowDiagnostic(note);
+    return run.Outcome;
+  }
+
+  RecordingFrontEnd recording(frontEnd);
+  recording.Path = &path;
+  // The running time as the header states it, kept for a run that is saved.
+  struct TimedRecorder : ToolpathRecorder {
+    using ToolpathRecorder::ToolpathRecorder;
+    void OnRunEnd(double runningSeconds) override { Text = RunningTimeOfLine(RunningTimeLine(runningSeconds)); }
+    std::string Text;
+  } recorder(path);
+  FillLimits(path.Totals, request.Settings);
+  RecordedRun& run = recording.Run;
+  run.Outcome = RunConversion(recording, request, &recorder);
+  if (run.Outcome == RunOutcome::Finished || run.Outcome == RunOutcome::UnknownCodes)
+    path.Totals.RunningTimeText = recorder.Text;
+  path.Totals.Lines = recording.Lines;
+  MarkRun(path, run);
+  return run.Outcome;
+}
+
+bool WritePreview(const Toolpath& path, const PreviewOptions& options) {
+  const std::optional<PreviewFormat> format = PreviewFormatOf(options.File);
+  if (!format) return false;
+  DrawOptions draw;
+  draw.Width = options.Width;
+  draw.Height = options.Height;
+  draw.Plane = options.Plane;
+  if (*format == PreviewFormat::Png) return WritePng(path, draw, options.File);
+  const std::string svg = PreviewSvg(path, draw);
+  std::ofstream out(options.File, std::ios::binary | std::ios::trunc);
+  out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace chordwright::preview
