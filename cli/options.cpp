@@ -23,6 +23,7 @@ enum LongOnly : int {
   kQuiet,
   kVerbose,
   kSuffix,
+  kThreads,
 };
 
 constexpr option kLongOptions[] = {
@@ -40,6 +41,7 @@ constexpr option kLongOptions[] = {
     {"quiet", no_argument, nullptr, kQuiet},
     {"verbose", no_argument, nullptr, kVerbose},
     {"suffix", required_argument, nullptr, kSuffix},
+    {"threads", required_argument, nullptr, kThreads},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -146,6 +148,9 @@ std::string UsageText() {
       "                                 names it\n"
       "  -j, --jobs N                   convert N files at once (default: one per\n"
       "                                 processor)\n"
+      "      --threads N                convert each file on N threads (default: one\n"
+      "                                 per processor); the output is the same for\n"
+      "                                 every N, and 1 uses no other thread\n"
       "      --quiet                    no progress line\n"
       "      --verbose                  the status text of every phase, \"Finished\"\n"
       "                                 included\n"
@@ -192,6 +197,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         const std::optional<int> jobs = PositiveCount(value);
         if (!jobs) return Problem(std::string("-j needs a whole number of at least 1, not '") + value + "'");
         options.Jobs = *jobs;
+        break;
+      }
+      case kThreads: {
+        const std::optional<int> threads = PositiveCount(value);
+        if (!threads) return Problem(std::string("--threads needs a whole number of at least 1, not '") + value + "'");
+        options.Request.Threads = *threads;
         break;
       }
       case kMaxSegmentLength:

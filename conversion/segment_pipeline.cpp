@@ -1,0 +1,129 @@
+#include "conversion/segment_pipeline.h"
+
+#include <cstring>
+#include <utility>
+
+namespace chordwright {
+
+std::string ExpandMarkers(std::string text, const std::vector<SegmentJob>& jobs) {
+  if (jobs.empty()) return text;
+  std::size_t lineBytes = 0;
+  for (const SegmentJob& job : jobs)
+    lineBytes += static_cast<std::size_t>(job.EndSegment - job.FirstSegment) * kSegmentLineBytes;
+  std::string out;
+  out.reserve(text.size() + lineBytes + lineBytes / 4);
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  for (const SegmentJob& job : jobs) {
+    const char* marker = static_cast<const char*>(std::memchr(from, kSegmentMarker, static_cast<std::size_t>(end - from)));
+    if (!marker) break;  // never: a marker stands for every job
+    out.append(from, marker);
+    AppendJobSegments(out, job);
+    from = marker + 1;
+  }
+  out.append(from, end);
+  return out;
+}
+
+SegmentPipeline::SegmentPipeline(BodySink& sink, int threads)
+    : sink_(sink), maxInFlight_(static_cast<std::size_t>(threads) + 2) {
+  for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+}
+
+SegmentPipeline::~SegmentPipeline() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  blockWaiting_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void SegmentPipeline::Add(std::string text, std::vector<SegmentJob> jobs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  HelpUntil(lock, [this] { return inFlight_ < maxInFlight_; });
+  waiting_.push_back({nextSequence_++, std::move(text), std::move(jobs)});
+  ++inFlight_;
+  lock.unlock();
+  blockWaiting_.notify_one();
+}
+
+void SegmentPipeline::Finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  HelpUntil(lock, [this] { return inFlight_ == 0; });
+}
+
+template <typename Done>
+void SegmentPipeline::HelpUntil(std::unique_lock<std::mutex>& lock, Done done) {
+  while (!error_ && !done()) {
+    if (!waiting_.empty())
+      ExpandOldest(lock);
+    else
+      blockPassed_.wait(lock);
+  }
+  if (error_) std::rethrow_exception(error_);
+}
+
+void SegmentPipeline::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    blockWaiting_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+    if (ending_) return;
+    ExpandOldest(lock);
+  }
+}
+
+// Called with the lock held; expands without it.
+void SegmentPipeline::ExpandOldest(std::unique_lock<std::mutex>& lock) {
+  Block block = std::move(waiting_.front());
+  waiting_.pop_front();
+  lock.unlock();
+  std::string text;
+  try {
+    text = ExpandMarkers(std::move(block.Text), block.Jobs);
+    block.Jobs = {};
+  } catch (...) {
+    lock.lock();
+    Fail(std::current_exception());
+    return;
+  }
+  lock.lock();
+  expanded_.emplace(block.Sequence, std::move(text));
+  PassOnInOrder(lock);
+}
+
+// Called with the lock held. One thread at a time passes blocks on, each in its turn, and
+// writes without the lock; a block expanded meanwhile is passed on by the same loop.
+void SegmentPipeline::PassOnInOrder(std::unique_lock<std::mutex>& lock) {
+  if (passing_) return;
+  passing_ = true;
+  for (auto next = expanded_.find(nextToPass_); !ending_ && !error_ && next != expanded_.end();
+       next = expanded_.find(nextToPass_)) {
+    const std::string text = std::move(next->second);
+    expanded_.erase(next);
+    lock.unlock();
+    try {
+      sink_.Write(text);
+    } catch (...) {
+      lock.lock();
+      passing_ = false;
+      Fail(std::current_exception());
+      return;
+    }
+    lock.lock();
+    ++nextToPass_;
+    --inFlight_;
+    blockPassed_.notify_all();
+  }
+  passing_ = false;
+}
+
+// Called with the lock held: the first error stops the pipeline.
+void SegmentPipeline::Fail(std::exception_ptr error) {
+  if (!error_) error_ = std::move(error);
+  ending_ = true;
+  blockWaiting_.notify_all();
+  blockPassed_.notify_all();
+}
+
+}  // namespace chordwright
