@@ -423,8 +423,8 @@ SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ArcReading& reading, 
 bool CanHoldBack(const SegmentJob& job) {
   constexpr double kLimit = 1e290;
   double largest = std::max({std::fabs(job.Radius), std::fabs(job.CentreFirst), std::fabs(job.CentreSecond),
-                             std::fabs(job.Angle), std::fabs(job.Plan.AngleStep), std::fabs(job.Plan.NormalStep),
-                             std::fabs(job.Extrusion.Start), std::fabs(job.Extrusion.Word)});
+                             std::fabs(job.Angle), std::fabs(job.Plan.AngleStep), std::fabs(job.Plan.NormalStep)});
+  if (job.WithE) largest = std::max({largest, std::fabs(job.Extrusion.Start), std::fabs(job.Extrusion.Word)});
   for (int i = 0; i < 3; ++i)
     largest = std::max({largest, std::fabs(job.Start[i]), std::fabs(job.End[i]), std::fabs(job.StartRotary[i]),
                         std::fabs(job.Plan.RotaryStep[i])});
