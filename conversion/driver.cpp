@@ -365,13 +365,12 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       line.HeldBackBytes = 0;
     }
     void PassOn() {
-      if (sinks.Body && program.Body.size() + heldBackBytes >= kSinkPieceBytes) HandOver();
+      const std::size_t piece = pipeline ? kPipelineBlockBytes : kSinkPieceBytes;
+      if (sinks.Body && program.Body.size() + heldBackBytes >= piece) HandOver();
     }
     void HandOver() {
       if (pipeline) {
-        pipeline->Add(std::move(program.Body), std::move(jobs));
-        program.Body = std::string();
-        program.Body.reserve(kSinkPieceBytes + kSinkPieceBytes / 4);
+        program.Body = pipeline->Add(std::move(program.Body), std::move(jobs));
         jobs = std::vector<SegmentJob>();
         heldBackBytes = 0;
       } else {

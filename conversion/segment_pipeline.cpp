@@ -5,13 +5,11 @@
 
 namespace chordwright {
 
-std::string ExpandMarkers(std::string text, const std::vector<SegmentJob>& jobs) {
-  if (jobs.empty()) return text;
+void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, std::string& out) {
   std::size_t lineBytes = 0;
   for (const SegmentJob& job : jobs)
     lineBytes += static_cast<std::size_t>(job.EndSegment - job.FirstSegment) * kSegmentLineBytes;
-  std::string out;
-  out.reserve(text.size() + lineBytes + lineBytes / 4);
+  out.reserve(out.size() + text.size() + lineBytes + lineBytes / 4);
   const char* from = text.data();
   const char* const end = from + text.size();
   for (const SegmentJob& job : jobs) {
@@ -22,7 +20,6 @@ std::string ExpandMarkers(std::string text, const std::vector<SegmentJob>& jobs)
     from = marker + 1;
   }
   out.append(from, end);
-  return out;
 }
 
 SegmentPipeline::SegmentPipeline(BodySink& sink, int threads)
@@ -39,13 +36,15 @@ SegmentPipeline::~SegmentPipeline() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void SegmentPipeline::Add(std::string text, std::vector<SegmentJob> jobs) {
+std::string SegmentPipeline::Add(std::string text, std::vector<SegmentJob> jobs) {
   std::unique_lock<std::mutex> lock(mutex_);
   HelpUntil(lock, [this] { return inFlight_ < maxInFlight_; });
   waiting_.push_back({nextSequence_++, std::move(text), std::move(jobs)});
   ++inFlight_;
+  std::string next = TakeSpare();
   lock.unlock();
   blockWaiting_.notify_one();
+  return next;
 }
 
 void SegmentPipeline::Finish() {
@@ -77,17 +76,19 @@ void SegmentPipeline::Work() {
 void SegmentPipeline::ExpandOldest(std::unique_lock<std::mutex>& lock) {
   Block block = std::move(waiting_.front());
   waiting_.pop_front();
+  // A block without jobs has no markers: its text is passed on as it is.
+  std::string text = block.Jobs.empty() ? std::move(block.Text) : TakeSpare();
   lock.unlock();
-  std::string text;
   try {
-    text = ExpandMarkers(std::move(block.Text), block.Jobs);
-    block.Jobs = {};
+    if (!block.Jobs.empty()) ExpandMarkers(block.Text, block.Jobs, text);
   } catch (...) {
     lock.lock();
     Fail(std::current_exception());
     return;
   }
+  block.Jobs = {};
   lock.lock();
+  GiveBack(std::move(block.Text));
   expanded_.emplace(block.Sequence, std::move(text));
   PassOnInOrder(lock);
 }
@@ -99,7 +100,7 @@ void SegmentPipeline::PassOnInOrder(std::unique_lock<std::mutex>& lock) {
   passing_ = true;
   for (auto next = expanded_.find(nextToPass_); !ending_ && !error_ && next != expanded_.end();
        next = expanded_.find(nextToPass_)) {
-    const std::string text = std::move(next->second);
+    std::string text = std::move(next->second);
     expanded_.erase(next);
     lock.unlock();
     try {
@@ -111,6 +112,7 @@ void SegmentPipeline::PassOnInOrder(std::unique_lock<std::mutex>& lock) {
       return;
     }
     lock.lock();
+    GiveBack(std::move(text));
     ++nextToPass_;
     --inFlight_;
     blockPassed_.notify_all();
@@ -124,6 +126,20 @@ void SegmentPipeline::Fail(std::exception_ptr error) {
   ending_ = true;
   blockWaiting_.notify_all();
   blockPassed_.notify_all();
+}
+
+// Called with the lock held.
+std::string SegmentPipeline::TakeSpare() {
+  if (spare_.empty()) return {};
+  std::string text = std::move(spare_.back());
+  spare_.pop_back();
+  return text;
+}
+
+// Called with the lock held. Every block in flight holds at most two texts.
+void SegmentPipeline::GiveBack(std::string text) {
+  text.clear();
+  if (text.capacity() > 0 && spare_.size() < 2 * maxInFlight_ + 1) spare_.push_back(std::move(text));
 }
 
 }  // namespace chordwright

@@ -20,8 +20,12 @@
 namespace chordwright {
 
 // The body `text` with the segment lines of `jobs` in place of its markers, one job a
-// marker in order. A text without jobs comes back as it is.
-std::string ExpandMarkers(std::string text, const std::vector<SegmentJob>& jobs);
+// marker in order, appended to `out`.
+void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, std::string& out);
+
+// About how much expanded body one block holds: small enough that a block's text is still
+// in the cache when it is written.
+inline constexpr std::size_t kPipelineBlockBytes = std::size_t{1} << 18;
 
 class SegmentPipeline {
  public:
@@ -32,9 +36,11 @@ class SegmentPipeline {
   SegmentPipeline(const SegmentPipeline&) = delete;
   SegmentPipeline& operator=(const SegmentPipeline&) = delete;
 
-  // Hands over the next block. While too many are in flight, expands waiting blocks itself
-  // or waits. Rethrows the first error of the pipeline (a write of the sink that failed).
-  void Add(std::string text, std::vector<SegmentJob> jobs);
+  // Hands over the next block, and returns an empty text to make the next one in (a
+  // buffer used before, so that memory is not asked for again and again). While too many
+  // blocks are in flight, expands waiting ones itself or waits. Rethrows the first error of
+  // the pipeline (a write of the sink that failed).
+  std::string Add(std::string text, std::vector<SegmentJob> jobs);
   // Returns once every block is passed on to the sink; rethrows the first error.
   void Finish();
 
@@ -49,6 +55,8 @@ class SegmentPipeline {
   void ExpandOldest(std::unique_lock<std::mutex>& lock);
   void PassOnInOrder(std::unique_lock<std::mutex>& lock);
   void Fail(std::exception_ptr error);
+  std::string TakeSpare();
+  void GiveBack(std::string text);
   // Expands waiting blocks or waits until `done`, or an error; rethrows the error.
   template <typename Done>
   void HelpUntil(std::unique_lock<std::mutex>& lock, Done done);
@@ -67,6 +75,7 @@ class SegmentPipeline {
   bool passing_ = false;  // a thread is passing blocks on to the sink
   bool ending_ = false;
   std::exception_ptr error_;
+  std::vector<std::string> spare_;  // emptied texts, for blocks and their expansions
   std::vector<std::thread> workers_;
 };
 
