@@ -1,9 +1,19 @@
 #include "conversion/segment_pipeline.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace chordwright {
+
+namespace {
+
+// Blocks in flight are what the pipeline holds in memory: a few megabytes at most, as a
+// block grows past kPipelineBlockBytes only with the front of a long line (about 1 MB).
+// Enough of them that a thread seldom waits for another.
+constexpr std::size_t kMostBlocksInFlight = 12;
+
+}  // namespace
 
 void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, std::string& out) {
   std::size_t lineBytes = 0;
@@ -23,7 +33,7 @@ void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, s
 }
 
 SegmentPipeline::SegmentPipeline(BodySink& sink, int threads)
-    : sink_(sink), maxInFlight_(static_cast<std::size_t>(threads) + 2) {
+    : sink_(sink), maxInFlight_(std::min(2 * static_cast<std::size_t>(threads) + 4, kMostBlocksInFlight)) {
   for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { Work(); });
 }
 

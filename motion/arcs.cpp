@@ -598,7 +598,7 @@ void AppendJobSegmentsOf(std::string& out, const SegmentJob& job) {
   const bool endsArc = job.EndSegment == job.Count;
   const std::int32_t last = endsArc ? job.EndSegment - 1 : job.EndSegment;
   for (std::int32_t k = job.FirstSegment; k < last; ++k) AppendSegment<kWithE>(out, job, walk, k, job.Plan.LineEnd);
-  if (endsArc) AppendSegment<kWithE>(out, job, walk, last, {});
+  if (endsArc) AppendSegment<kWithE>(out, job, walk, last, job.Plan.LineEnd.substr(0, 0));
 }
 
 }  // namespace
