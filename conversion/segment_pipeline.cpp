@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace chordwright {
@@ -34,7 +35,12 @@ void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, s
 
 SegmentPipeline::SegmentPipeline(BodySink& sink, int threads)
     : sink_(sink), maxInFlight_(std::min(2 * static_cast<std::size_t>(threads) + 4, kMostBlocksInFlight)) {
-  for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+  // The calling thread expands blocks itself whenever it would wait, so the run goes on
+  // with the workers there are when the system runs out of threads.
+  try {
+    for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 SegmentPipeline::~SegmentPipeline() {
