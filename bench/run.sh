@@ -130,7 +130,7 @@ for p in ${programs//,/ }; do
     rm -f "$out"
     t0=$(now)
     status=0
-    /usr/bin/time -f "%M %U %S" -o "$data/time.txt" taskset -c "$cpu" "$convert" --quiet "$@" "$in" "$out" 2>"$data/stderr.txt" || status=$?
+    /usr/bin/time -f "%M %U %S" -o "$data/time.txt" taskset -c "$cpu" "$convert" --quiet --threads 1 "$@" "$in" "$out" 2>"$data/stderr.txt" || status=$?
     t1=$(now)
     if [ $status -ne 0 ]; then
       echo "chordwright-convert failed on $p (exit $status):" >&2
