@@ -186,7 +186,8 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request) {
     const bool toStandardOutput = IsStandardStream(request.OutputPath);
     NewFile body(toStandardOutput ? ScratchFolderPath() + "/chordwright-output.nc" : request.OutputPath);
     FileSink sink(body);
-    const int threads = request.Threads > 0 ? request.Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads =
+        request.Threads > 0 ? request.Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     ConvertedProgram program =
         ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink, .Threads = threads});
     end.Diagnostics = std::move(program.Diagnostics);
@@ -324,7 +325,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
 
   // The body as it is made: each line's entry, and the front of a long entry while the
   // line is still being written; passed on to the sink about every megabyte. With a
-  // pipeline, arcs leave markers for their segment lines (conversion/segment_job.h), and
+  // pipeline (a block every quarter megabyte), arcs leave markers for their segment lines (conversion/segment_job.h), and
   // the body goes to the pipeline with the jobs of its markers.
   struct BodyWriter : OutLineSpill {
     BodyWriter(ConvertedProgram& program, const ConversionSinks& sinks, Line& line)

@@ -24,7 +24,8 @@ void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, s
   const char* from = text.data();
   const char* const end = from + text.size();
   for (const SegmentJob& job : jobs) {
-    const char* marker = static_cast<const char*>(std::memchr(from, kSegmentMarker, static_cast<std::size_t>(end - from)));
+    const char* marker =
+        static_cast<const char*>(std::memchr(from, kSegmentMarker, static_cast<std::size_t>(end - from)));
     if (!marker) break;  // never: a marker stands for every job
     out.append(from, marker);
     AppendJobSegments(out, job);

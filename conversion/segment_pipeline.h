@@ -65,9 +65,9 @@ class SegmentPipeline {
   const std::size_t maxInFlight_;  // blocks handed over and not yet passed on
 
   std::mutex mutex_;
-  std::condition_variable blockWaiting_;  // for the workers: a block to expand, or the end
-  std::condition_variable blockPassed_;   // for the converting thread: room, or an error
-  std::deque<Block> waiting_;             // handed over, not taken yet
+  std::condition_variable blockWaiting_;           // for the workers: a block to expand, or the end
+  std::condition_variable blockPassed_;            // for the converting thread: room, or an error
+  std::deque<Block> waiting_;                      // handed over, not taken yet
   std::map<std::uint64_t, std::string> expanded_;  // expanded, waiting for their turn
   std::uint64_t nextSequence_ = 0;
   std::uint64_t nextToPass_ = 0;

@@ -45,8 +45,7 @@ struct Outcome {
   std::size_t LargestPiece = 0;
 };
 
-Outcome Convert(const std::string& program, const ConversionSettings& settings, int threads,
-            std::int64_t stopAt = -1) {
+Outcome Convert(const std::string& program, const ConversionSettings& settings, int threads, std::int64_t stopAt = -1) {
   Outcome outcome;
   StringSink sink;
   StoppingProgress progress(stopAt);
@@ -130,8 +129,8 @@ struct ProgramMaker {
         program += Arc();
       } else if (kind < 15) {
         std::array<double, 3> end = {std::stod(N(Uniform(50, 150))), std::stod(N(Uniform(50, 150))), pos[2]};
-        program += "G1 X" + N(incremental ? end[0] - pos[0] : end[0]) + " Y" +
-                   N(incremental ? end[1] - pos[1] : end[1]);
+        program +=
+            "G1 X" + N(incremental ? end[0] - pos[0] : end[0]) + " Y" + N(incremental ? end[1] - pos[1] : end[1]);
         if (standard && OneIn(2)) program += " E" + N(Uniform(0.0, 3.0));
         pos = end;
       } else if (kind == 15) {
@@ -186,22 +185,24 @@ std::vector<Case> WholePrograms() {
   for (unsigned seed = 1; seed <= 3; ++seed)
     for (bool standard : {false, true}) {
       ProgramMaker maker(seed, standard);
-      cases.push_back({"random " + std::to_string(seed) + (standard ? " standard" : " legacy"),
-                       maker.Program(6000), Settings(standard, seed == 3 ? "0.05" : "1")});
+      cases.push_back({"random " + std::to_string(seed) + (standard ? " standard" : " legacy"), maker.Program(6000),
+                       Settings(standard, seed == 3 ? "0.05" : "1")});
     }
   const std::string fullCircles = Repeat("G2 X0 Y0 I1 J0 ", 60000);
-  cases.push_back({"many arcs on one line", "G0 X0 Y0\n  " + fullCircles + " M3 \t\nG1 X1\n" + fullCircles,
-                   Settings(false)});
+  cases.push_back(
+      {"many arcs on one line", "G0 X0 Y0\n  " + fullCircles + " M3 \t\nG1 X1\n" + fullCircles, Settings(false)});
   // Arcs of 31,416 segments, cut into several jobs: relative and absolute E, incremental.
-  cases.push_back({"long arcs", "G0 X0 Y0\nM83\nG2 X0 Y0 I50 J0 E3.3\nG91\nG3 X0 Y0 I-50 J0 E2 Z1 A5\nM82\n"
+  cases.push_back({"long arcs",
+                   "G0 X0 Y0\nM83\nG2 X0 Y0 I50 J0 E3.3\nG91\nG3 X0 Y0 I-50 J0 E2 Z1 A5\nM82\n"
                    "G90\nG2 X0 Y0 I50 J0 E7.7 F500\nG18\nG2 X0 Z1 I50 K0 G53 E9\n",
                    Settings(true, "0.01")});
   // Values too large for the segments to be written on another thread: written at once,
   // among arcs that are not. (A move from or to such a position would overflow its timing.)
   const std::string huge = Power(295);
-  cases.push_back({"huge values", "G0 X0 Y0\nG2 X0 Y0 I1 J0 E1\nG2 X0 Y0 I1 J0 E" + huge + "\nG2 X0 Y0 I1 J0\n" +
-                                      "M83\nG2 X0 Y0 I1 J0 E" + huge + "\nG2 X0 Y0 I1 J0 E1\nG2 X0 Y0 I1 J0 A" +
-                                      Power(300) + "\nG2 X0 Y0 I1 J0\n",
+  cases.push_back({"huge values",
+                   "G0 X0 Y0\nG2 X0 Y0 I1 J0 E1\nG2 X0 Y0 I1 J0 E" + huge + "\nG2 X0 Y0 I1 J0\n" +
+                       "M83\nG2 X0 Y0 I1 J0 E" + huge + "\nG2 X0 Y0 I1 J0 E1\nG2 X0 Y0 I1 J0 A" + Power(300) +
+                       "\nG2 X0 Y0 I1 J0\n",
                    Settings(true)});
   return cases;
 }
