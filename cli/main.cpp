@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/terminal_front_end.h"
 #include "conversion/driver.h"
+#include "conversion/segment_pipeline.h"
 #include "preview/preview_run.h"
 
 namespace {
@@ -140,7 +141,12 @@ int main(int argc, char** argv) {
     Print(std::string(chordwright::cli::kProgramName) + ": " + *problem + "\n", stderr);
     return 2;
   }
-  unsigned workers = options.Jobs > 0 ? static_cast<unsigned>(options.Jobs) : std::thread::hardware_concurrency();
+  const int processors = chordwright::UsableProcessors();
+  unsigned workers = options.Jobs > 0 ? static_cast<unsigned>(options.Jobs) : static_cast<unsigned>(processors);
   workers = std::clamp(workers, 1u, static_cast<unsigned>(list.Jobs.size()));
-  return RunJobs(options, list.Jobs, workers);
+  // Files converted at once share the processors, unless --threads says otherwise.
+  Options shared = options;
+  if (shared.Request.Threads == 0 && workers > 1)
+    shared.Request.Threads = std::max(1, processors / static_cast<int>(workers));
+  return RunJobs(shared, list.Jobs, workers);
 }

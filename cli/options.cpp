@@ -27,6 +27,7 @@ enum LongOnly : int {
   kPreviewOnly,
   kPreviewSize,
   kPreviewPlane,
+  kThreads,
 };
 
 constexpr option kLongOptions[] = {
@@ -48,6 +49,7 @@ constexpr option kLongOptions[] = {
     {"preview-only", no_argument, nullptr, kPreviewOnly},
     {"preview-size", required_argument, nullptr, kPreviewSize},
     {"preview-plane", required_argument, nullptr, kPreviewPlane},
+    {"threads", required_argument, nullptr, kThreads},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -160,6 +162,10 @@ std::string UsageText() {
       "      --preview-only             draw the preview without writing a program\n"
       "      --preview-size WxH         the preview's size in pixels (default 1600x1200)\n"
       "      --preview-plane xy|xz|yz   the preview's view: top (default), front or side\n"
+      "      --threads N                convert each file on N threads (default: one\n"
+      "                                 per processor, shared among the files\n"
+      "                                 converted at once); the output is the same\n"
+      "                                 for every N, and 1 uses no other thread\n"
       "      --quiet                    no progress line\n"
       "      --verbose                  the status text of every phase, \"Finished\"\n"
       "                                 included\n"
@@ -206,6 +212,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         const std::optional<int> jobs = PositiveCount(value);
         if (!jobs) return Problem(std::string("-j needs a whole number of at least 1, not '") + value + "'");
         options.Jobs = *jobs;
+        break;
+      }
+      case kThreads: {
+        const std::optional<int> threads = PositiveCount(value);
+        if (!threads) return Problem(std::string("--threads needs a whole number of at least 1, not '") + value + "'");
+        options.Request.Threads = *threads;
         break;
       }
       case kMaxSegmentLength:

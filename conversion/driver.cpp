@@ -2,16 +2,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "conversion/checked_math.h"
 #include "conversion/dispatch.h"
 #include "conversion/file_io.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
+#include "conversion/segment_job.h"
+#include "conversion/segment_pipeline.h"
 #include "conversion/word_reader.h"
 #include "motion/move_observer.h"
 
@@ -182,8 +186,10 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
     const bool toStandardOutput = IsStandardStream(request.OutputPath);
     NewFile body(toStandardOutput ? ScratchFolderPath() + "/chordwright-output.nc" : request.OutputPath);
     FileSink sink(body);
+    const int threads =
+        request.Threads > 0 ? request.Threads : UsableProcessors();
     ConvertedProgram program =
-        ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink, .Moves = moves});
+        ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink, .Moves = moves, .Threads = threads});
     end.Diagnostics = std::move(program.Diagnostics);
     end.UnknownCodes = std::move(program.UnknownCodes);
     ShowPhase(frontEnd, "Saving File");
@@ -319,34 +325,57 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   program.Header = HeaderLines(run, settings.Attribution);
 
   // The body as it is made: each line's entry, and the front of a long entry while the
-  // line is still being written; passed on to the sink about every megabyte.
+  // line is still being written; passed on to the sink about every megabyte. With a
+  // pipeline (a block every quarter megabyte), arcs leave markers for their segment lines (conversion/segment_job.h), and
+  // the body goes to the pipeline with the jobs of its markers.
   struct BodyWriter : OutLineSpill {
-    BodyWriter(ConvertedProgram& program, const ConversionSinks& sinks) : program(program), sinks(sinks) {}
+    BodyWriter(ConvertedProgram& program, const ConversionSinks& sinks, Line& line)
+        : program(program), sinks(sinks), line(line) {}
+    // The blanks an entry is trimmed of; a marker is none, and its segment lines neither
+    // start nor end with a blank.
+    bool Trimmed(char c) const { return IsBlank(c) && !(c == kSegmentMarker && line.SegmentJobs); }
     void Spill(std::string& outLine) override {
       // The entry is trimmed at both ends: the front only while nothing was taken, and
       // the blanks at the end stay until the line is done.
       std::size_t start = 0;
       if (!spilled)
-        while (start < outLine.size() && IsBlank(outLine[start])) ++start;
+        while (start < outLine.size() && Trimmed(outLine[start])) ++start;
       std::size_t end = outLine.size();
-      while (end > start && IsBlank(outLine[end - 1])) --end;
+      while (end > start && Trimmed(outLine[end - 1])) --end;
       if (end > start) {
         program.Body.append(outLine, start, end - start);
         spilled = true;
       }
       outLine.erase(0, end);
+      TakeHeldBack();
       PassOn();
     }
     void EndEntry(const std::string& outLine) {
-      std::string_view rest = spilled ? outLine : TrimBlanks(outLine);
-      while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+      std::string_view rest = outLine;
+      if (!spilled)
+        while (!rest.empty() && Trimmed(rest.front())) rest.remove_prefix(1);
+      while (!rest.empty() && Trimmed(rest.back())) rest.remove_suffix(1);
       AppendLine(program.Body, rest);
       spilled = false;
+      TakeHeldBack();
       if (sinks.EntryEnds) sinks.EntryEnds->push_back(bytesPassedOn + program.Body.size());
       PassOn();
     }
+    // OutLine's markers are in the body now.
+    void TakeHeldBack() {
+      heldBackBytes += line.HeldBackBytes;
+      line.HeldBackBytes = 0;
+    }
     void PassOn() {
-      if (sinks.Body && program.Body.size() >= kSinkPieceBytes) {
+      const std::size_t piece = pipeline ? kPipelineBlockBytes : kSinkPieceBytes;
+      if (sinks.Body && program.Body.size() + heldBackBytes >= piece) HandOver();
+    }
+    void HandOver() {
+      if (pipeline) {
+        program.Body = pipeline->Add(std::move(program.Body), std::move(jobs));
+        jobs = std::vector<SegmentJob>();
+        heldBackBytes = 0;
+      } else {
         sinks.Body->Write(program.Body);
         bytesPassedOn += program.Body.size();
         program.Body.clear();
@@ -354,17 +383,36 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
     }
     ConvertedProgram& program;
     const ConversionSinks& sinks;
-    std::size_t bytesPassedOn = 0;  // to the body sink
-    bool spilled = false;           // part of the current line's entry is in the body
-  } body(program, sinks);
+    Line& line;
+    SegmentPipeline* pipeline = nullptr;  // when the segment lines are written on other threads
+    std::vector<SegmentJob> jobs;         // of the markers in the body and then in OutLine
+    std::size_t heldBackBytes = 0;        // about how long the segment lines of the body's markers are
+    std::size_t bytesPassedOn = 0;        // to the body sink
+    bool spilled = false;                 // part of the current line's entry is in the body
+  };
 
   Line line(run.Reading);
+  BodyWriter body(program, sinks, line);
   if (sinks.Body) line.Spill = &body;  // else the body is held whole anyway
   if (sinks.Body) program.Body.reserve(kSinkPieceBytes + kSinkPieceBytes / 4);
+  // Segment lines on other threads only for a body that goes to a sink and whose entries
+  // need not be told apart.
+  std::optional<SegmentPipeline> pipeline;
+  if (sinks.Body && !sinks.EntryEnds && sinks.Threads > 1) {
+    pipeline.emplace(*sinks.Body, sinks.Threads);
+    body.pipeline = &*pipeline;
+    line.SegmentJobs = &body.jobs;
+  }
 
   std::string_view source;
   for (std::int64_t j = 0; sourceLines.NextLine(source); ++j) {
     if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, sourceLines.LineCount());
+    if (line.SegmentJobs && std::memchr(source.data(), kSegmentMarker, source.size())) {
+      // No loaded line holds a zero byte, but lines given otherwise might: the body is
+      // passed on as it is from here on, without markers.
+      body.HandOver();
+      line.SegmentJobs = nullptr;
+    }
     try {
       // Normalising is a pure function of the line, so it is done here, line by line,
       // rather than in a pass of its own over a second copy of the program.
@@ -388,7 +436,10 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
     }
     body.EndEntry(line.OutLine);
   }
-  if (sinks.Body) {
+  if (pipeline) {
+    body.HandOver();
+    pipeline->Finish();
+  } else if (sinks.Body) {
     sinks.Body->Write(program.Body);
     program.Body.clear();
   }

@@ -57,6 +57,7 @@ struct ConversionRequest {
   std::string OutputPath;  // Edit2; "-" writes standard output, only when the run succeeds
   ConversionSettings Settings;
   bool ReplaceOutput = false;  // OUTPUT may exist: replaced only when the run succeeds
+  int Threads = 0;             // converting the program (ConversionSinks::Threads); 0: one per core
 };
 
 // The checks made before anything is touched, in the order they are made.
@@ -120,6 +121,10 @@ struct ConversionSinks {
   // Told of every straight move and arc as it is converted (the preview). A line that
   // fails may report the move it failed on before the error.
   MoveObserver* Moves = nullptr;
+  // With more than one, and a Body sink without EntryEnds: the segment lines of arcs are
+  // written on Threads - 1 more threads besides the calling one. The body is the same
+  // byte for byte, and every error of a line the same and on the same line.
+  int Threads = 1;
 };
 
 // The source lines of a run, given one at a time.

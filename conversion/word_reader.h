@@ -32,6 +32,8 @@ struct OutLineSpill {
   virtual void Spill(std::string& outLine) = 0;
 };
 
+struct SegmentJob;  // conversion/segment_job.h
+
 // How long OutLine grows before it is spilled.
 inline constexpr std::size_t kOutLineSpillBytes = std::size_t{1} << 20;
 
@@ -47,6 +49,10 @@ struct Line {
 
   std::string OutLine;  // output text of the current line
   OutLineSpill* Spill = nullptr;  // where a long OutLine goes, when set
+  // When set, an arc may leave its segment lines to be written later: a kSegmentMarker in
+  // OutLine for each job added here, in the same order (conversion/segment_job.h).
+  std::vector<SegmentJob>* SegmentJobs = nullptr;
+  std::size_t HeldBackBytes = 0;  // about how long the segment lines of OutLine's markers are
 
   char WordLetter = 0;
   double WordValue = 0.0;
@@ -113,9 +119,10 @@ void AppendFixedWord(Line& line, char letter, double value);       // FixedText,
 void AppendExtruderWord(Line& line, double value);                  // E, FixedText, 5 decimals
 void AppendIntegerWord(Line& line, char letter, std::int32_t value);
 
-// Hands a long OutLine to its spill (called between words and between an arc's segments).
+// Hands a long OutLine to its spill (called between words and between an arc's segments);
+// the segment lines its markers stand for count as well.
 inline void SpillLongOutLine(Line& line) {
-  if (line.OutLine.size() >= kOutLineSpillBytes && line.Spill) line.Spill->Spill(line.OutLine);
+  if (line.OutLine.size() + line.HeldBackBytes >= kOutLineSpillBytes && line.Spill) line.Spill->Spill(line.OutLine);
 }
 
 // The text helpers, as plain functions on text.

@@ -13,6 +13,7 @@
 #include "conversion/dispatch.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
+#include "conversion/segment_job.h"
 #include "motion/move_observer.h"
 
 namespace chordwright {
@@ -271,19 +272,6 @@ std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& li
   return std::max({lengthSegments, angleSegments, deviationSegments});
 }
 
-// What every segment line of an arc shares: the steps, and the axes each line writes (the
-// in-plane axes always, the normal axis and A, B, C only when they move).
-struct SegmentPlan {
-  double NormalStep = 0.0;
-  std::array<double, 3> RotaryStep{};
-  double AngleStep = 0.0;
-  int LinearAxes[3] = {};
-  int LinearCount = 0;
-  int RotaryAxes[3] = {};
-  int RotaryCount = 0;
-  std::string_view LineEnd;
-};
-
 SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
   SegmentPlan plan;
   const double count = static_cast<double>(n);
@@ -299,10 +287,10 @@ SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
 }
 
 // One segment line: "G1", the plan's axes with their words in FixedText form, `extra` (an E
-// word, when the arc has one), the line end.
+// word, when the arc has one), `lineEnd`.
 template <bool kWithExtra>
 void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::array<double, 3>& linear,
-                       const std::array<double, 3>& rotary, std::string_view extra) {
+                       const std::array<double, 3>& rotary, std::string_view extra, std::string_view lineEnd) {
   char text[8 + 7 * 64];  // "G1", seven words of at most 2 + 48 + 5 characters, the end
   char* w = text;
   *w++ = 'G';
@@ -323,8 +311,8 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
     std::memcpy(w, extra.data(), extra.size());
     w += extra.size();
   }
-  std::memcpy(w, plan.LineEnd.data(), plan.LineEnd.size());
-  w += plan.LineEnd.size();
+  std::memcpy(w, lineEnd.data(), lineEnd.size());
+  w += lineEnd.size();
   out.append(text, w);
 }
 
@@ -368,24 +356,19 @@ double Round5(double v) {
   return std::strtod(text, nullptr);
 }
 
-// The extruder's E on an arc's segments: it moves with them in proportion to their count.
-// Absolute E: segment k of n is at E0 + (E1 - E0)k/n, the last exactly at E1. Relative E:
-// segment k moves round5(Ek/n) - round5(E(k-1)/n), so that what the segments write adds up
-// to the arc's E as written with 5 decimals.
-struct SegmentExtrusion {
-  bool Relative = false;
-  double Start = 0.0;  // absolute: E0
-  double Word = 0.0;   // E1, or the arc's amount
-  double Written = 0.0;  // relative: round5 of the share of the segments so far
-};
+// Relative E: the round5 share of the first k (1-based) of n segments.
+double RelativeEShare(const SegmentExtrusion& e, std::int32_t k, std::int32_t n) {
+  return Round5(k == n ? e.Word : Div(Mul(e.Word, static_cast<double>(k)), static_cast<double>(n)));
+}
 
-// " E…" of segment k (1-based) of n, at `w`; returns the end.
+// " E…" of segment k (1-based) of n, at `w`; returns the end. The E of arcs is described
+// with SegmentExtrusion (conversion/segment_job.h).
 char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n) {
   const double steps = static_cast<double>(k);
   const double count = static_cast<double>(n);
   double value;
   if (e.Relative) {
-    const double share = Round5(k == n ? e.Word : Div(Mul(e.Word, steps), count));
+    const double share = RelativeEShare(e, k, n);
     value = Sub(share, e.Written);
     e.Written = share;
   } else {
@@ -396,12 +379,123 @@ char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n
   return WriteFixedText(w, value, 5);
 }
 
+// Where segment k (from 0) of the job ends, its angle about the centre being `angle`. The
+// normal and rotary axes are computed from the start each time, so they do not pile up
+// rounding.
+void SegmentEnd(const SegmentJob& job, double angle, std::int32_t k, std::array<double, 3>& point,
+                std::array<double, 3>& rotary) {
+  const double steps = static_cast<double>(k) + 1.0;
+  point[job.First] = Add(Mul(std::cos(angle), job.Radius), job.CentreFirst);
+  point[job.Second] = Add(Mul(std::sin(angle), job.Radius), job.CentreSecond);
+  if (k == job.Count - 1 && job.EndsAtProgrammedPoint) {
+    // So that the next move starts where the program says.
+    point[job.First] = job.End[job.First];
+    point[job.Second] = job.End[job.Second];
+  }
+  point[job.Normal] = Add(Mul(steps, job.Plan.NormalStep), job.Start[job.Normal]);
+  for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, job.Plan.RotaryStep[i]), job.StartRotary[i]);
+}
+
+// The segments of a job as they are written, one after the other.
+struct SegmentWalk {
+  double Angle = 0.0;  // the last segment's, advanced by repeated addition
+  std::array<double, 3> Point{}, Rotary{};
+  SegmentExtrusion Extrusion;
+};
+
+// Segment k (from 0) of the job, ended with `lineEnd`; the walk moves to its end.
+template <bool kWithE>
+inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& walk, std::int32_t k,
+                          std::string_view lineEnd) {
+  const SegmentPlan& plan = job.Plan;
+  walk.Angle = Add(walk.Angle, plan.AngleStep);
+  SegmentEnd(job, walk.Angle, k, walk.Point, walk.Rotary);
+  char eText[64];
+  std::string_view eWord;  // stays empty for an arc without E
+  if constexpr (kWithE) eWord = std::string_view(eText, WriteSegmentE(eText, walk.Extrusion, k + 1, job.Count) - eText);
+  if (job.Incremental) {
+    const double previous = Sub(walk.Angle, plan.AngleStep);
+    std::array<double, 3> step = walk.Point;
+    step[job.First] = Sub(walk.Point[job.First], Add(Mul(std::cos(previous), job.Radius), job.CentreFirst));
+    step[job.Second] = Sub(walk.Point[job.Second], Add(Mul(std::sin(previous), job.Radius), job.CentreSecond));
+    step[job.Normal] = plan.NormalStep;
+    AppendSegmentLine<kWithE>(out, plan, step, plan.RotaryStep, eWord, lineEnd);
+  } else {
+    AppendSegmentLine<kWithE>(out, plan, walk.Point, walk.Rotary, eWord, lineEnd);
+  }
+}
+
+SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ArcReading& reading, const ConversionState& state,
+                 std::int32_t n) {
+  SegmentJob job;
+  job.Plan = PlanSegments(arc, p, n);
+  job.First = p.First;
+  job.Second = p.Second;
+  job.Normal = p.Normal;
+  job.Radius = arc.Radius;
+  job.CentreFirst = arc.Centre[p.First];
+  job.CentreSecond = arc.Centre[p.Second];
+  job.Angle = arc.StartAngle;
+  job.Start = arc.Start;
+  job.End = arc.End;
+  job.StartRotary = arc.StartRotary;
+  job.Extrusion = {state.RelativeE, state.PosE, arc.EWord, 0.0};
+  job.WithE = arc.EGiven;
+  job.Incremental = state.Incremental;
+  job.EndsAtProgrammedPoint = reading.EndsAtProgrammedPoint;
+  job.FirstSegment = 0;
+  job.EndSegment = n;
+  job.Count = n;
+  return job;
+}
+
+// Segments are written later only when no operation of theirs can fail, so that an error
+// is always raised where the single-threaded run raises it. With every value below 1e290
+// in size, no sum or product of the segments (a step times at most 2^31 segments plus a
+// start, a cosine times the radius plus a centre) comes near the largest double, and no
+// division is by zero (they divide by the count).
+bool CanHoldBack(const SegmentJob& job) {
+  constexpr double kLimit = 1e290;
+  double largest = std::max({std::fabs(job.Radius), std::fabs(job.CentreFirst), std::fabs(job.CentreSecond),
+                             std::fabs(job.Angle), std::fabs(job.Plan.AngleStep), std::fabs(job.Plan.NormalStep)});
+  if (job.WithE) largest = std::max({largest, std::fabs(job.Extrusion.Start), std::fabs(job.Extrusion.Word)});
+  for (int i = 0; i < 3; ++i)
+    largest = std::max({largest, std::fabs(job.Start[i]), std::fabs(job.End[i]), std::fabs(job.StartRotary[i]),
+                        std::fabs(job.Plan.RotaryStep[i])});
+  return largest < kLimit;
+}
+
+// How many segments one held-back job takes at most, so that no piece of the output
+// written at once grows large.
+constexpr std::int32_t kJobSegments = 8192;
+
+// The arc's segments held back as jobs of at most kJobSegments segments, a marker each in
+// OutLine, and the last segment's line end after them. The walk ends where the last
+// segment ends, by the same operations as the written segments take.
+void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
+  const std::int32_t n = arcJob.Count;
+  for (std::int32_t k = 0; k < n;) {
+    SegmentJob job = arcJob;
+    job.Angle = walk.Angle;
+    job.FirstSegment = k;
+    job.EndSegment = n - k > kJobSegments ? k + kJobSegments : n;
+    if (job.WithE && job.Extrusion.Relative && k > 0) job.Extrusion.Written = RelativeEShare(job.Extrusion, k, n);
+    for (; k < job.EndSegment; ++k) walk.Angle = Add(walk.Angle, job.Plan.AngleStep);
+    line.OutLine.push_back(kSegmentMarker);
+    line.HeldBackBytes += static_cast<std::size_t>(job.EndSegment - job.FirstSegment) * kSegmentLineBytes + sizeof job;
+    line.SegmentJobs->push_back(job);
+    SpillLongOutLine(line);
+  }
+  line.OutLine.append(arcJob.Plan.LineEnd);
+  SegmentEnd(arcJob, walk.Angle, n - 1, walk.Point, walk.Rotary);
+}
+
 // The arc's `n` segments, after its F word when it has one; the position moves to the
 // last segment's end. Made twice, with and without E, so that arcs without E pay nothing for it.
 template <bool kWithE>
 void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p,
                      const ArcReading& reading, std::int32_t n) {
-  const SegmentPlan plan = PlanSegments(arc, p, n);
+  const SegmentJob job = JobOf(arc, p, reading, state, n);
   std::string& out = line.OutLine;
   if (arc.FeedGiven) {
     out += " F";
@@ -409,48 +503,22 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
     out += " \n";
   }
 
-  const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
-  double angle = arc.StartAngle;
-  std::array<double, 3> point = arc.Start;
-  std::array<double, 3> rotary = arc.StartRotary;
-  SegmentExtrusion extrusion{state.RelativeE, state.PosE, arc.EWord, 0.0};
-  char eText[64];
-  std::string_view eWord;  // stays empty for an arc without E
-  for (std::int32_t k = 0; k < n; ++k) {
-    // The angle advances by repeated addition; the normal and rotary axes are computed
-    // from the start each time, so they do not pile up rounding.
-    angle = Add(angle, plan.AngleStep);
-    const double steps = static_cast<double>(k) + 1.0;
-    point[p.First] = Add(Mul(std::cos(angle), arc.Radius), c1);
-    point[p.Second] = Add(Mul(std::sin(angle), arc.Radius), c2);
-    if (k == n - 1 && reading.EndsAtProgrammedPoint) {
-      // So that the next move starts where the program says.
-      point[p.First] = arc.End[p.First];
-      point[p.Second] = arc.End[p.Second];
+  SegmentWalk walk{arc.StartAngle, arc.Start, arc.StartRotary, job.Extrusion};
+  if (line.SegmentJobs && CanHoldBack(job)) {
+    HoldBackSegments(line, job, walk);
+  } else {
+    for (std::int32_t k = 0; k < n; ++k) {
+      AppendSegment<kWithE>(out, job, walk, k, job.Plan.LineEnd);
+      SpillLongOutLine(line);
     }
-    point[p.Normal] = Add(Mul(steps, plan.NormalStep), arc.Start[p.Normal]);
-    for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, plan.RotaryStep[i]), arc.StartRotary[i]);
-    if constexpr (kWithE) eWord = std::string_view(eText, WriteSegmentE(eText, extrusion, k + 1, n) - eText);
-
-    if (state.Incremental) {
-      const double previous = Sub(angle, plan.AngleStep);
-      std::array<double, 3> step = point;
-      step[p.First] = Sub(point[p.First], Add(Mul(std::cos(previous), arc.Radius), c1));
-      step[p.Second] = Sub(point[p.Second], Add(Mul(std::sin(previous), arc.Radius), c2));
-      step[p.Normal] = plan.NormalStep;
-      AppendSegmentLine<kWithE>(out, plan, step, plan.RotaryStep, kWithE ? eWord : std::string_view());
-    } else {
-      AppendSegmentLine<kWithE>(out, plan, point, rotary, kWithE ? eWord : std::string_view());
-    }
-    SpillLongOutLine(line);
   }
 
-  state.PosX = point[X];
-  state.PosY = point[Y];
-  state.PosZ = point[Z];
-  state.PosA = rotary[0];
-  state.PosB = rotary[1];
-  state.PosC = rotary[2];
+  state.PosX = walk.Point[X];
+  state.PosY = walk.Point[Y];
+  state.PosZ = walk.Point[Z];
+  state.PosA = walk.Rotary[0];
+  state.PosB = walk.Rotary[1];
+  state.PosC = walk.Rotary[2];
   if constexpr (kWithE) state.PosE = state.RelativeE ? Add(state.PosE, arc.EWord) : arc.EWord;
   if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ});
   AddArcTime(state, arc.ArcLength, arc.Feed);
@@ -556,6 +624,26 @@ void G2_G3(Line& line, ConversionState& state) {
   else
     KeepAsComment(line, state, 'G', code, " Gives zero arc size");
   if (arc.FeedGiven) state.FeedRate = arc.Feed;
+}
+
+namespace {
+
+template <bool kWithE>
+void AppendJobSegmentsOf(std::string& out, const SegmentJob& job) {
+  SegmentWalk walk{job.Angle, job.Start, job.StartRotary, job.Extrusion};
+  const bool endsArc = job.EndSegment == job.Count;
+  const std::int32_t last = endsArc ? job.EndSegment - 1 : job.EndSegment;
+  for (std::int32_t k = job.FirstSegment; k < last; ++k) AppendSegment<kWithE>(out, job, walk, k, job.Plan.LineEnd);
+  if (endsArc) AppendSegment<kWithE>(out, job, walk, last, job.Plan.LineEnd.substr(0, 0));
+}
+
+}  // namespace
+
+void AppendJobSegments(std::string& out, const SegmentJob& job) {
+  if (job.WithE)
+    AppendJobSegmentsOf<true>(out, job);
+  else
+    AppendJobSegmentsOf<false>(out, job);
 }
 
 }  // namespace chordwright

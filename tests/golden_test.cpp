@@ -28,27 +28,55 @@ std::vector<std::string> ReadArgs(const fs::path& path) {
 
 class Golden : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(Golden, ConvertsByteForByte) {
-  const fs::path folder = fs::path(CHORDWRIGHT_GOLDEN_DIR) / GetParam();
-  const fs::path out = fs::temp_directory_path() / ("cw-golden-" + std::to_string(::getpid()) + "-" + GetParam() + ".nc");
+// What a run of the converter on a folder's input came to.
+struct GoldenRun {
+  int Exit = 0;
+  std::string Output, Told;
+};
+
+GoldenRun RunFolder(const fs::path& folder, const std::string& name, std::vector<std::string> extraArgs = {}) {
+  const fs::path out = fs::temp_directory_path() / ("cw-golden-" + std::to_string(::getpid()) + "-" + name + ".nc");
   fs::remove(out);
   std::vector<std::string> args = ReadArgs(folder / "args");
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   args.push_back((folder / "input.nc").string());
   args.push_back(out.string());
-  const int expectedExit = fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0;
   args.insert(args.begin(), "--quiet");
   const fs::path err = fs::path(out).replace_extension(".err");
-  EXPECT_EQ(chordwright::testing::RunConverter(args, err.string()), expectedExit);
-  EXPECT_EQ(ReadFile(out), ReadFile(folder / "expected.nc"));
-  const std::string told = ReadFile(err);
-  std::size_t from = 0;
-  for (const std::string& message : ReadArgs(folder / "messages")) {
-    const std::size_t at = told.find(message, from);
-    EXPECT_NE(at, std::string::npos) << "not told (in this order): " << message << "\nstandard error:\n" << told;
-    if (at != std::string::npos) from = at + message.size();
-  }
+  GoldenRun run;
+  run.Exit = chordwright::testing::RunConverter(args, err.string());
+  run.Output = ReadFile(out);
+  run.Told = ReadFile(err);
   fs::remove(out);
   fs::remove(err);
+  return run;
+}
+
+TEST_P(Golden, ConvertsByteForByte) {
+  const fs::path folder = fs::path(CHORDWRIGHT_GOLDEN_DIR) / GetParam();
+  const int expectedExit = fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0;
+  const GoldenRun run = RunFolder(folder, GetParam());
+  EXPECT_EQ(run.Exit, expectedExit);
+  EXPECT_EQ(run.Output, ReadFile(folder / "expected.nc"));
+  std::size_t from = 0;
+  for (const std::string& message : ReadArgs(folder / "messages")) {
+    const std::size_t at = run.Told.find(message, from);
+    EXPECT_NE(at, std::string::npos) << "not told (in this order): " << message << "\nstandard error:\n" << run.Told;
+    if (at != std::string::npos) from = at + message.size();
+  }
+}
+
+// One thread or several: the same output and the same messages, byte for byte.
+TEST_P(Golden, SameOnEveryNumberOfThreads) {
+  const fs::path folder = fs::path(CHORDWRIGHT_GOLDEN_DIR) / GetParam();
+  const GoldenRun one = RunFolder(folder, GetParam(), {"--threads=1"});
+  EXPECT_EQ(one.Output, ReadFile(folder / "expected.nc"));
+  for (const char* threads : {"--threads=2", "--threads=4"}) {
+    const GoldenRun many = RunFolder(folder, GetParam(), {threads});
+    EXPECT_EQ(many.Exit, one.Exit) << threads;
+    EXPECT_EQ(many.Output, one.Output) << threads;
+    EXPECT_EQ(many.Told, one.Told) << threads;
+  }
 }
 
 std::vector<std::string> GoldenCases() {
