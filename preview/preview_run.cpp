@@ -13,6 +13,7 @@
 #include "conversion/file_io.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
+#include "conversion/segment_pipeline.h"
 #include "preview/qt_canvas.h"
 #include "preview/svg_canvas.h"
 
@@ -168,7 +169,8 @@ RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, 
     ToolpathRecorder recorder(path);
     DiscardedBody body;  // the program itself is not kept
     const ConvertedProgram program =
-        ConvertLines(source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder});
+        ConvertLines(source, settings,
+                     {.Progress = progress, .Body = &body, .Moves = &recorder, .Threads = UsableProcessors()});
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
     run.UnknownCodes = program.UnknownCodes;
     run.Diagnostics = program.Diagnostics;
