@@ -158,13 +158,6 @@ struct RunEnd {
   std::vector<std::string> Diagnostics;
 };
 
-struct InputLines : LineSource {
-  explicit InputLines(InputFile& file) : file(file) {}
-  bool NextLine(std::string_view& line) override { return file.NextLine(line); }
-  std::int64_t LineCount() const override { return file.LineCount(); }
-  InputFile& file;
-};
-
 bool IsStandardStream(const std::string& path) { return path == kStandardStream; }
 
 // Loading, conversion and saving, with the front end locked. Errors that end a run are
@@ -300,19 +293,18 @@ std::string AttributionLine(std::string_view text) {
   return line;
 }
 
+bool ListedLines::NextLine(std::string_view& line) {
+  if (Next == Lines.size()) return false;
+  line = Lines[Next++];
+  return true;
+}
+
+bool InputLines::NextLine(std::string_view& line) { return File.NextLine(line); }
+std::int64_t InputLines::LineCount() const { return File.LineCount(); }
+
 ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
                               const ConversionSinks& sinks) {
-  struct ListedLines : LineSource {
-    explicit ListedLines(const std::vector<std::string_view>& lines) : lines(lines) {}
-    bool NextLine(std::string_view& line) override {
-      if (next == lines.size()) return false;
-      line = lines[next++];
-      return true;
-    }
-    std::int64_t LineCount() const override { return static_cast<std::int64_t>(lines.size()); }
-    const std::vector<std::string_view>& lines;
-    std::size_t next = 0;
-  } source(sourceLines);
+  ListedLines source(sourceLines);
   return ConvertLines(source, settings, sinks);
 }
 

@@ -137,6 +137,24 @@ struct LineSource {
   virtual std::int64_t LineCount() const = 0;
 };
 
+// The lines of a list, in order.
+struct ListedLines : LineSource {
+  explicit ListedLines(const std::vector<std::string_view>& lines) : Lines(lines) {}
+  bool NextLine(std::string_view& line) override;
+  std::int64_t LineCount() const override { return static_cast<std::int64_t>(Lines.size()); }
+  const std::vector<std::string_view>& Lines;
+  std::size_t Next = 0;
+};
+
+class InputFile;
+// The lines of an input file as it is read (conversion/file_io.h).
+struct InputLines : LineSource {
+  explicit InputLines(InputFile& file) : File(file) {}
+  bool NextLine(std::string_view& line) override;
+  std::int64_t LineCount() const override;
+  InputFile& File;
+};
+
 // Converts the source lines (as loaded). Throws ConversionError; one that arose while
 // converting a line has its Place and Diagnostics; one of the source's own has neither.
 ConvertedProgram ConvertLines(LineSource& source, const ConversionSettings& settings, const ConversionSinks& sinks = {});

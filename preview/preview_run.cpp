@@ -52,25 +52,6 @@ void MarkRun(Toolpath& path, const RecordedRun& run) {
   if (run.Outcome == RunOutcome::Failed && run.Place) MarkError(path, run.Place->LineNumber, run.ErrorText);
 }
 
-struct ListedLines : LineSource {
-  explicit ListedLines(const std::vector<std::string_view>& lines) : Lines(lines) {}
-  bool NextLine(std::string_view& line) override {
-    if (Next == Lines.size()) return false;
-    line = Lines[Next++];
-    return true;
-  }
-  std::int64_t LineCount() const override { return static_cast<std::int64_t>(Lines.size()); }
-  const std::vector<std::string_view>& Lines;
-  std::size_t Next = 0;
-};
-
-struct FileLines : LineSource {
-  explicit FileLines(InputFile& file) : File(file) {}
-  bool NextLine(std::string_view& line) override { return File.NextLine(line); }
-  std::int64_t LineCount() const override { return File.LineCount(); }
-  InputFile& File;
-};
-
 struct DiscardedBody : BodySink {
   void Write(std::string_view) override {}
 };
@@ -193,7 +174,7 @@ RecordedRun RecordProgram(const std::string& inputPath, const ConversionSettings
                           ProgressSink* progress) {
   try {
     InputFile input(inputPath);
-    FileLines source(input);
+    InputLines source(input);
     return RecordLines(source, settings, path, progress);
   } catch (const ConversionError& e) {  // loading
     FillLimits(path.Totals, settings);
