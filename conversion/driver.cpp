@@ -23,13 +23,6 @@ namespace chordwright {
 
 namespace {
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 ConversionState StartState(const RunSettings& run) {
   ConversionState state;
   state.Run = run;

@@ -131,5 +131,6 @@ std::string_view TrimBlanks(std::string_view text);  // codes 0 to 32 at both en
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 inline bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+std::string LowerAscii(std::string_view text);  // A to Z made a to z
 
 }  // namespace chordwright

@@ -14,19 +14,13 @@
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
 #include "conversion/segment_pipeline.h"
+#include "conversion/word_reader.h"
 #include "preview/qt_canvas.h"
 #include "preview/svg_canvas.h"
 
 namespace chordwright::preview {
 
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
 
 // The limits the run used (the fallbacks in place of unreadable texts), as the header
 // shows them.
