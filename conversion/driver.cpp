@@ -392,7 +392,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   std::string_view source;
   for (std::int64_t j = 0; sourceLines.NextLine(source); ++j) {
     if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, sourceLines.LineCount());
-    if (line.SegmentJobs && std::memchr(source.data(), kSegmentMarker, source.size())) {
+    if (line.SegmentJobs && !source.empty() && std::memchr(source.data(), kSegmentMarker, source.size())) {
       // No loaded line holds a zero byte, but lines given otherwise might: the body is
       // passed on as it is from here on, without markers.
       body.HandOver();
