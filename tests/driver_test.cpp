@@ -471,14 +471,6 @@ TEST_F(DriverTest, LoadingRefusesTextThatIsNotPlain) {
 // A line whose output runs to megabytes is passed to the body sink in pieces while it is
 // written; the body is the same, byte for byte, as the body held whole.
 TEST(BodySink, LongLinesInPiecesGiveTheSameBody) {
-  struct StringSink : BodySink {
-    void Write(std::string_view piece) override {
-      body.append(piece);
-      largest = std::max(largest, piece.size());
-    }
-    std::string body;
-    std::size_t largest = 0;
-  };
   const std::string manyArcs = Repeat("G2 X0 Y0 I1 J0 ", 40000);
   const struct {
     const char* name;
@@ -496,7 +488,7 @@ TEST(BodySink, LongLinesInPiecesGiveTheSameBody) {
     const std::vector<std::string_view> lines = SplitLines(c.program);
     const ConvertedProgram whole = ConvertLines(lines, settings);
     ASSERT_GT(whole.Body.size(), 10'000'000u);
-    StringSink sink;
+    testing::StringSink sink;
     std::vector<std::size_t> ends, wholeEnds;
     ConvertLines(lines, settings, {.EntryEnds = &wholeEnds});
     const ConvertedProgram piecewise = ConvertLines(lines, settings, {.Body = &sink, .EntryEnds = &ends});

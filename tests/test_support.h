@@ -74,4 +74,14 @@ inline std::string TimeLine(const Conversion& c) {
   return c.Header.substr(end + 2, c.Header.size() - end - 4);
 }
 
+// Keeps the body passed on, and the largest piece it came in.
+struct StringSink : BodySink {
+  void Write(std::string_view piece) override {
+    body.append(piece);
+    if (piece.size() > largest) largest = piece.size();
+  }
+  std::string body;
+  std::size_t largest = 0;
+};
+
 }  // namespace chordwright::testing

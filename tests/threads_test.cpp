@@ -13,20 +13,14 @@
 
 #include "conversion/driver.h"
 #include "conversion/segment_pipeline.h"
+#include "test_support.h"
 
 namespace chordwright {
 namespace {
 
 constexpr int kThreadCounts[] = {2, 4};
 
-struct StringSink : BodySink {
-  void Write(std::string_view piece) override {
-    body.append(piece);
-    largest = std::max(largest, piece.size());
-  }
-  std::string body;
-  std::size_t largest = 0;
-};
+using testing::StringSink;
 
 // Ends the run with an error at line `stopAt` (from 0), as a window's stop button does.
 struct StoppingProgress : ProgressSink {

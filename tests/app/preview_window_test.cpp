@@ -28,6 +28,14 @@ class PreviewWindowTest : public WindowTest {
     return window.Ready();
   }
 
+  // The preview of the bracket example, opened with the Preview button.
+  static PreviewWindow* OpenBracketPreview(TScaleForm& form) {
+    ShowExposed(form);
+    form.Edit1->setText(QStringLiteral(CHORDWRIGHT_SOURCE_DIR "/examples/bracket.nc"));
+    form.PreviewButton->click();
+    return form.findChild<PreviewWindow*>();
+  }
+
   static int InkedPixels(const QImage& image) {
     int inked = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -41,10 +49,7 @@ class PreviewWindowTest : public WindowTest {
 
 TEST_F(PreviewWindowTest, OpensThePreviewOfTheBracketAndDrawsIt) {
   const auto form = MakeForm();
-  ShowExposed(*form);
-  form->Edit1->setText(QStringLiteral(CHORDWRIGHT_SOURCE_DIR "/examples/bracket.nc"));
-  form->PreviewButton->click();
-  auto* window = form->findChild<PreviewWindow*>();
+  auto* window = OpenBracketPreview(*form);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());  // at once, before anything is drawn
   ASSERT_TRUE(WaitUntilReady(*window));
@@ -89,10 +94,7 @@ TEST_F(PreviewWindowTest, OpensThePreviewOfTheBracketAndDrawsIt) {
 // its window closes before that.
 TEST_F(PreviewWindowTest, LocksTheControlsWhileItConverts) {
   const auto form = MakeForm();
-  ShowExposed(*form);
-  form->Edit1->setText(QStringLiteral(CHORDWRIGHT_SOURCE_DIR "/examples/bracket.nc"));
-  form->PreviewButton->click();
-  auto* window = form->findChild<PreviewWindow*>();
+  auto* window = OpenBracketPreview(*form);
   ASSERT_NE(window, nullptr);
   // The end of the conversion is told through the event loop, so this is before it.
   EXPECT_TRUE(AllDisabled(form->LockedControls()));
