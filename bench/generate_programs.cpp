@@ -216,6 +216,15 @@ void AppendStraight(std::string& out, Tool& tool, Random& rng, double step, doub
   }
 }
 
+// A CAM feed move's words (every axis, 4 decimals), now and then with a new feed rate.
+void AppendFeedMove(std::string& out, Tool& tool, Random& rng) {
+  AppendStraight(out, tool, rng, 5.0, 1.0, 4);
+  if (rng.Chance(0.05)) {
+    out += " F";
+    AppendInt(out, rng.Int(6, 30) * 100);
+  }
+}
+
 // Writes the words of one arc from the tool position: " X.. Y.. [Z..] I.. J.." (for
 // the plane's axes) and moves the tool to where the converter will end it.
 void AppendArc(std::string& out, Tool& tool, Random& rng, const Plane& p, double rMin, double rMax,
@@ -375,11 +384,7 @@ Summary GenerateMill(const std::string& dir, std::uint64_t seed, std::int64_t to
       AppendInt(l, n);
       n += 10;
       l += " G1";
-      AppendStraight(l, tool, rng, 5.0, 1.0, 4);
-      if (rng.Chance(0.05)) {
-        l += " F";
-        AppendInt(l, rng.Int(6, 30) * 100);
-      }
+      AppendFeedMove(l, tool, rng);
     }
     w.EndLine();
   }
@@ -435,11 +440,7 @@ Summary GenerateArcs(const std::string& dir, std::uint64_t seed, std::int64_t to
       ++arcs;
     } else {
       l += "G1";
-      AppendStraight(l, tool, rng, 5.0, 1.0, 4);
-      if (rng.Chance(0.05)) {
-        l += " F";
-        AppendInt(l, rng.Int(6, 30) * 100);
-      }
+      AppendFeedMove(l, tool, rng);
     }
     w.EndLine();
   }
