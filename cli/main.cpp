@@ -52,9 +52,12 @@ JobResult RunJob(const Options& options, const Job& job, std::FILE* progress) {
   JobResult result;
   // An existing output is no failure of the conversion: a batch run again says so for each
   // file it leaves alone, with a status of its own.
-  const chordwright::preview::PreviewOptions& preview = options.Preview;
-  if (!preview.Only && !options.Request.ReplaceOutput && job.Output != "-" && Exists(job.Output)) {
-    frontEnd.Say(job.Output + " exists; use --force to replace it");
+  chordwright::preview::PreviewOptions preview = options.Preview;
+  preview.Replace = options.Request.ReplaceOutput;
+  const bool programKept = !preview.Only && !preview.Replace && job.Output != "-" && Exists(job.Output);
+  const bool pictureKept = !preview.File.empty() && !preview.Replace && Exists(preview.File);
+  if (programKept || pictureKept) {
+    frontEnd.Say((programKept ? job.Output : preview.File) + " exists; use --force to replace it");
     result.Status = kOutputExists;
     result.Lines = std::move(frontEnd.Lines);
     return result;

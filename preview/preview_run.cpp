@@ -1,10 +1,10 @@
 #include "preview/preview_run.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <new>
 
@@ -89,8 +89,18 @@ struct RecordingFrontEnd : FrontEnd {
   Toolpath* Path = nullptr;  // room is made in it for the lines when they are first counted
 };
 
-bool WritePng(const Toolpath& path, const DrawOptions& draw, const std::string& file) {
-  if (QGuiApplication::instance()) return WritePreviewPng(path, draw, file);
+// The picture as a PNG file's bytes; empty when it cannot be made.
+std::string EncodePng(const Toolpath& path, const DrawOptions& draw) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!PreviewImage(path, draw).save(&buffer, "PNG")) return {};
+  return png.toStdString();
+}
+
+// The same where the program may have no QGuiApplication (the converter).
+std::string PngBytes(const Toolpath& path, const DrawOptions& draw) {
+  if (QGuiApplication::instance()) return EncodePng(path, draw);
   // The converter never needs a display: the painter's fonts come from the offscreen
   // platform. Qt's own warnings (a missing runtime folder and the like) are not the
   // user's concern: a failure to write is reported by the caller.
@@ -99,13 +109,13 @@ bool WritePng(const Toolpath& path, const DrawOptions& draw, const std::string& 
   int argc = 1;
   char name[] = "chordwright-convert";
   char* argv[] = {name, nullptr};
-  bool written = false;
+  std::string png;
   {
     QGuiApplication application(argc, argv);
-    written = WritePreviewPng(path, draw, file);
+    png = EncodePng(path, draw);
   }
   qInstallMessageHandler(previous);
-  return written;
+  return png;
 }
 
 }  // namespace
@@ -224,12 +234,18 @@ bool WritePreview(const Toolpath& path, const PreviewOptions& options) {
   draw.Width = options.Width;
   draw.Height = options.Height;
   draw.Plane = options.Plane;
-  if (*format == PreviewFormat::Png) return WritePng(path, draw, options.File);
-  const std::string svg = PreviewSvg(path, draw);
-  std::ofstream out(options.File, std::ios::binary | std::ios::trunc);
-  out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
-  out.close();
-  return static_cast<bool>(out);
+  // Written under a temporary name and then given its own, so that an existing file is
+  // never lost to a picture that could not be made or written.
+  const std::string bytes = *format == PreviewFormat::Png ? PngBytes(path, draw) : PreviewSvg(path, draw);
+  if (bytes.empty()) return false;
+  try {
+    NewFile file(options.File, options.Replace);
+    file.Write(bytes);
+    file.Commit();
+  } catch (const ConversionError&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace chordwright::preview

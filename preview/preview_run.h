@@ -18,7 +18,8 @@ struct PreviewOptions {
   std::string File;                 // where the picture goes: ".svg" or ".png"
   int Width = 1600, Height = 1200;  // pixels
   ViewPlane Plane = ViewPlane::XY;
-  bool Only = false;  // the preview alone: no program is written
+  bool Only = false;     // the preview alone: no program is written
+  bool Replace = false;  // FILE may exist: replaced only once the new picture is whole
 };
 
 enum class PreviewFormat { Svg, Png };

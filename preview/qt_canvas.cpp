@@ -109,8 +109,4 @@ QImage PreviewImage(const Toolpath& path, const DrawOptions& options) {
   return image;
 }
 
-bool WritePreviewPng(const Toolpath& path, const DrawOptions& options, const std::string& fileName) {
-  return PreviewImage(path, options).save(QString::fromStdString(fileName), "PNG");
-}
-
 }  // namespace chordwright::preview

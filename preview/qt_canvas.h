@@ -35,7 +35,4 @@ struct QtCanvas : Canvas {
 // The preview as an image (antialiased, white background).
 QImage PreviewImage(const Toolpath& path, const DrawOptions& options);
 
-// Writes the preview as a PNG file; false when it cannot be written.
-bool WritePreviewPng(const Toolpath& path, const DrawOptions& options, const std::string& fileName);
-
 }  // namespace chordwright::preview

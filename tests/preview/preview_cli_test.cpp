@@ -3,6 +3,7 @@
 // as PNG, with or without writing the program; a run that fails marks its failing line.
 #include <QImage>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,6 +139,7 @@ TEST_F(PreviewCommandLine, TheLegendNamesTheLimitsUsed) {
       Preview("limits.svg", args);
       EXPECT_NE(Read("limits.svg").find(c.Legend), std::string::npos);
       std::remove(Path("out.nc").c_str());
+      std::remove(Path("limits.svg").c_str());
     }
   }
 }
@@ -181,6 +183,31 @@ TEST_F(PreviewCommandLine, RefusesWhatItCannotDraw) {
     EXPECT_TRUE(said.starts_with("chordwright-convert: ")) << said;
     EXPECT_TRUE(said.ends_with("\nTry 'chordwright-convert --help' for more information.\n")) << said;
     EXPECT_EQ(FileCount(), 2u) << said;  // program.nc and stderr.txt
+  }
+}
+
+// A picture already there is the user's: it is left as it is (exit 4, and no program is
+// written either) unless --force is given, and then replaced whole.
+TEST_F(PreviewCommandLine, AnExistingPictureIsReplacedOnlyWithForce) {
+  Write("program.nc", kProgram);
+  for (const std::string picture : {"kept.svg", "kept.png"}) {
+    SCOPED_TRACE(picture);
+    Write(picture, "the user's own");
+    for (const bool only : {true, false}) {
+      std::vector<std::string> args = {"--preview", Path(picture), Path("program.nc")};
+      if (only) args.insert(args.begin(), "--preview-only");
+      if (!only) args.push_back(Path("out.nc"));
+      EXPECT_EQ(testing::RunConverter(args, Path("stderr.txt")), 4);
+      EXPECT_NE(Read("stderr.txt").find(Path(picture) + " exists; use --force to replace it"), std::string::npos)
+          << Read("stderr.txt");
+      EXPECT_EQ(Read(picture), "the user's own");
+      EXPECT_FALSE(std::filesystem::exists(Path("out.nc")));
+    }
+    EXPECT_EQ(testing::RunConverter({"--force", "--preview-only", "--preview", Path(picture), Path("program.nc")},
+                                    Path("stderr.txt")),
+              0)
+        << Read("stderr.txt");
+    EXPECT_GT(Read(picture).size(), 1000u);
   }
 }
 
