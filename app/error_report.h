@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/seams.h"
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 namespace chordwright::app {
 

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/driver.h"
-#include "conversion/file_io.h"
 #include "preview/preview_run.h"
 #include "preview/qt_canvas.h"
+#include "run/driver.h"
+#include "run/file_io.h"
 
 namespace chordwright::app {
 namespace {
@@ -86,7 +86,8 @@ std::shared_ptr<PreviewProgram> ConvertForPreview(const std::string& inputPath,
   KeptLines source(*input, *program);
   PreviewProgress progress(cancel, status);
   try {
-    const preview::RecordedRun run = preview::RecordLines(source, settings, program->Path, &progress);
+    const preview::RecordedRun run =
+        preview::RecordLines(source, settings, program->Path, &progress);
     if (run.Outcome == RunOutcome::Failed) program->Outcome = "Error: " + run.ErrorText;
   } catch (const PreviewCancelled&) {
     return nullptr;
@@ -273,11 +274,10 @@ PreviewWindow::PreviewWindow(std::string inputPath, ConversionSettings settings,
   connect(SegmentsBox, &QCheckBox::toggled, View, &PreviewView::SetShowSegments);
   connect(View, &PreviewView::Hovered, this,
           [this](const QString& text) { StatusLine->setText(text.isEmpty() ? Summary : text); });
-  connect(&Conversion, &QFutureWatcher<std::shared_ptr<PreviewProgram>>::finished, this,
-          [this] {
-            ShowRecorded(Conversion.result());
-            emit ConversionEnded();
-          });
+  connect(&Conversion, &QFutureWatcher<std::shared_ptr<PreviewProgram>>::finished, this, [this] {
+    ShowRecorded(Conversion.result());
+    emit ConversionEnded();
+  });
 
   Conversion.setFuture(QtConcurrent::run(
       [inputPath = std::move(inputPath), settings = std::move(settings), cancel = Cancel,

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/seams.h"
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 class QLabel;
 class QWidget;
@@ -50,7 +50,7 @@ class QtFrontEnd final : public FrontEnd {
   QLabel& Status;
   std::vector<QWidget*> LockedControls;
   const WindowSeams& Seams;
-  QRect StaleStatusArea;            // where earlier, longer status texts were painted
+  QRect StaleStatusArea;              // where earlier, longer status texts were painted
   QPointer<QWidget> FocusBeforeLock;  // given back when the controls are enabled again
   QElapsedTimer SinceProgressShown;
   std::function<bool()> StopWanted;

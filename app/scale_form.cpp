@@ -24,7 +24,7 @@
 #include "app/form_layout.h"
 #include "app/preview_window.h"
 #include "app/qt_front_end.h"
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 namespace chordwright::app {
 namespace {
@@ -56,8 +56,8 @@ QLabel* MakeLabel(QWidget* form, const char* name, const char* text, QRect rect)
 }
 
 // Right-aligned, fixed width; a wider font lets it grow to the left up to `leftLimit`.
-QLabel* MakeRightLabel(QWidget* form, const char* name, const char* text, QRect rect,
-                       int leftLimit, bool wrap) {
+QLabel* MakeRightLabel(QWidget* form, const char* name, const char* text, QRect rect, int leftLimit,
+                       bool wrap) {
   auto* label = MakeControl<QLabel>(form, name, text, rect);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setWordWrap(wrap);
@@ -130,23 +130,28 @@ void TScaleForm::SetUpWindow() {
 void TScaleForm::CreateControls() {
   Label1 = MakeLabel(this, "Label1", "Original G Code File", {13, 13, 93, 13});
   Edit1 = MakeEdit(this, "Edit1", {13, 33, 348, 21});
-  OriginalGCodeButton = MakeControl<QPushButton>(this, "OriginalGCodeButton", "Browse", {381, 33, 65, 20});
+  OriginalGCodeButton =
+      MakeControl<QPushButton>(this, "OriginalGCodeButton", "Browse", {381, 33, 65, 20});
   Label2 = MakeLabel(this, "Label2", "New G Code File", {13, 59, 80, 13});
   Edit2 = MakeEdit(this, "Edit2", {13, 78, 348, 21});
   NewGCodeButton = MakeControl<QPushButton>(this, "NewGCodeButton", "Browse", {381, 78, 65, 20});
   Label3 = MakeLabel(this, "Label3", "", {13, 111, 0, 13});
   Label4 = MakeRightLabel(this, "Label4", "Max Segment Length", {8, 132, 105, 13}, 4, false);
-  Edit3 = MakeEdit(this, "Edit3", {120, 128, 121, 21},
-                   "Maximum length of a segment simulating an arc");
+  Edit3 =
+      MakeEdit(this, "Edit3", {120, 128, 121, 21}, "Maximum length of a segment simulating an arc");
   Label5 = MakeRightLabel(this, "Label5", "Max Arc Angle (Degrees)", {255, 124, 69, 26}, 247, true);
   Edit4 = MakeEdit(this, "Edit4", {328, 128, 121, 21},
                    "Maximum angle subtended by a segment around the arc centre (degrees)");
-  ConvertButton = MakeControl<QPushButton>(this, "ConvertButton", "Convert", {21, 162 + kDeviationRow, 72, 27});
+  ConvertButton =
+      MakeControl<QPushButton>(this, "ConvertButton", "Convert", {21, 162 + kDeviationRow, 72, 27});
   ConvertButton->setDefault(true);  // Enter converts (keyPressEvent)
-  CloseButton = MakeControl<QPushButton>(this, "CloseButton", "Close", {119, 162 + kDeviationRow, 65, 27});
-  HelpButton = MakeControl<QPushButton>(this, "HelpButton", "Help", {374, 162 + kDeviationRow, 72, 27});
+  CloseButton =
+      MakeControl<QPushButton>(this, "CloseButton", "Close", {119, 162 + kDeviationRow, 65, 27});
+  HelpButton =
+      MakeControl<QPushButton>(this, "HelpButton", "Help", {374, 162 + kDeviationRow, 72, 27});
   // In the room between Close and Help.
-  Label6 = MakeRightLabel(this, "Label6", "Reading", {192, 169 + kDeviationRow, 48, 13}, 188, false);
+  Label6 =
+      MakeRightLabel(this, "Label6", "Reading", {192, 169 + kDeviationRow, 48, 13}, 188, false);
   ReadingBox = new QComboBox(this);
   ReadingBox->setObjectName(QStringLiteral("ReadingBox"));
   ReadingBox->addItems({QStringLiteral("Legacy"), QStringLiteral("Standard")});
@@ -154,24 +159,32 @@ void TScaleForm::CreateControls() {
   Label7 = MakeRightLabel(this, "Label7", "Max Deviation (mm)", {8, 159, 105, 13}, 4, false);
   Edit5 = MakeEdit(this, "Edit5", {120, 155, 121, 21},
                    "Largest distance between a segment and its arc (mm); empty for no limit");
-  PreviewButton =
-      MakeControl<QPushButton>(this, "PreviewButton", "Preview", {374, 162 + kDeviationRow + kPreviewRow, 72, 27});
+  PreviewButton = MakeControl<QPushButton>(this, "PreviewButton", "Preview",
+                                           {374, 162 + kDeviationRow + kPreviewRow, 72, 27});
 }
 
 void TScaleForm::CreateDialogs() {
-  OpenDialog1 = {FileDialogSettings::Kind::Open, QStringLiteral("G Code File to Scale"),
-                 kOpenDialogFilters, QStringLiteral("nc"), QDir::homePath(),
-                 /*MustExist=*/true, /*PromptOverwrite=*/false};
-  SaveDialog1 = {FileDialogSettings::Kind::Save, QStringLiteral("G Code Output Filename"),
-                 kSaveDialogFilters, QStringLiteral("nc"), QString(),
-                 /*MustExist=*/false, /*PromptOverwrite=*/false};
+  OpenDialog1 = {FileDialogSettings::Kind::Open,
+                 QStringLiteral("G Code File to Scale"),
+                 kOpenDialogFilters,
+                 QStringLiteral("nc"),
+                 QDir::homePath(),
+                 /*MustExist=*/true,
+                 /*PromptOverwrite=*/false};
+  SaveDialog1 = {FileDialogSettings::Kind::Save,
+                 QStringLiteral("G Code Output Filename"),
+                 kSaveDialogFilters,
+                 QStringLiteral("nc"),
+                 QString(),
+                 /*MustExist=*/false,
+                 /*PromptOverwrite=*/false};
 }
 
 void TScaleForm::SetTabOrder() {
-  QWidget* const order[] = {Edit1, Edit2, ConvertButton, OriginalGCodeButton, NewGCodeButton,
-                            HelpButton, CloseButton, Edit3, Edit4, Edit5, ReadingBox, PreviewButton};
-  for (std::size_t i = 1; i < std::size(order); ++i)
-    setTabOrder(order[i - 1], order[i]);
+  QWidget* const order[] = {Edit1,          Edit2,      ConvertButton, OriginalGCodeButton,
+                            NewGCodeButton, HelpButton, CloseButton,   Edit3,
+                            Edit4,          Edit5,      ReadingBox,    PreviewButton};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   order[0]->setFocus();  // the first in the tab order has the focus at start
 }
 
@@ -208,8 +221,11 @@ void TScaleForm::CentreOnScreen() {
 }
 
 std::vector<QWidget*> TScaleForm::LockedControls() const {
-  return {ConvertButton, OriginalGCodeButton, NewGCodeButton, HelpButton, PreviewButton,
-          Edit1,         Edit2,               Edit3,          Edit4,      Edit5,
+  return {ConvertButton,  OriginalGCodeButton,
+          NewGCodeButton, HelpButton,
+          PreviewButton,  Edit1,
+          Edit2,          Edit3,
+          Edit4,          Edit5,
           ReadingBox};
 }
 
@@ -334,7 +350,8 @@ void TScaleForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TScaleForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!Running && !PreviewLock && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!Running && !PreviewLock && !DroppedFile(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
 }
 
 void TScaleForm::dropEvent(QDropEvent* event) {
@@ -351,7 +368,8 @@ void TScaleForm::PreviewButtonClick() {
   auto* window = new PreviewWindow(request.InputPath, request.Settings, this);
   PreviewLock = std::make_unique<QtFrontEnd>(*this, *Label3, LockedControls(), Seams, nullptr);
   PreviewLock->SetControlsEnabled(false);
-  PreviewEnded = connect(window, &PreviewWindow::ConversionEnded, this, &TScaleForm::UnlockAfterPreview);
+  PreviewEnded =
+      connect(window, &PreviewWindow::ConversionEnded, this, &TScaleForm::UnlockAfterPreview);
   PreviewClosed = connect(window, &QObject::destroyed, this, &TScaleForm::UnlockAfterPreview);
   window->show();
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/seams.h"
-#include "conversion/driver.h"
 #include "app/settings_file.h"
+#include "run/driver.h"
 
 class QCloseEvent;
 class QComboBox;
@@ -84,11 +84,11 @@ class TScaleForm : public QWidget {
   void NewGCodeButtonClick();
   void ConvertButtonClick();
   void HelpButtonClick();
-  void PreviewButtonClick();  // opens a preview window of the input file
-  void CloseButtonClick();  // during a run: stops it
+  void PreviewButtonClick();            // opens a preview window of the input file
+  void CloseButtonClick();              // during a run: stops it
   void Edit1Edit(const QString& text);  // the user typed in the input box
   void AboutClick();                    // the About button of the Help box
-  void FormDestroy();  // throws SettingsError when Data.ini cannot be written
+  void FormDestroy();                   // throws SettingsError when Data.ini cannot be written
 
   // The controls that a run disables and enables again, in that order. Close stays
   // enabled: it stops the run.
@@ -122,7 +122,7 @@ class TScaleForm : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;  // Enter converts
   void closeEvent(QCloseEvent* event) override;   // during a run: stops it, stays open
   void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;     // a dropped file is the input
+  void dropEvent(QDropEvent* event) override;  // a dropped file is the input
 
  private:
   void SetUpWindow();

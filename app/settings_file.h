@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 class QProcessEnvironment;
 

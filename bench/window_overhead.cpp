@@ -49,7 +49,7 @@
 #include "app/scale_form.h"
 #include "app/seams.h"
 #include "app/settings_file.h"
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 using namespace chordwright;
 using namespace chordwright::app;
@@ -211,14 +211,22 @@ struct TimedFrontEnd final : FrontEnd {
     ++account.Calls;
   }
 
-  void SetStatus(std::string_view text) override { Time(SetStatusTime, [&] { Inner.SetStatus(text); }); }
-  void RepaintStatus() override { Time(RepaintStatusTime, [&] { Inner.RepaintStatus(); }); }
-  void RepaintWindow() override { Time(RepaintWindowTime, [&] { Inner.RepaintWindow(); }); }
+  void SetStatus(std::string_view text) override {
+    Time(SetStatusTime, [&] { Inner.SetStatus(text); });
+  }
+  void RepaintStatus() override {
+    Time(RepaintStatusTime, [&] { Inner.RepaintStatus(); });
+  }
+  void RepaintWindow() override {
+    Time(RepaintWindowTime, [&] { Inner.RepaintWindow(); });
+  }
   void ShowWarning(std::string_view text) override { Inner.ShowWarning(text); }
   void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError* error) override {
     Inner.ShowError(text, place, error);
   }
-  void SetControlsEnabled(bool enabled) override { Time(LockTime, [&] { Inner.SetControlsEnabled(enabled); }); }
+  void SetControlsEnabled(bool enabled) override {
+    Time(LockTime, [&] { Inner.SetControlsEnabled(enabled); });
+  }
   void OpenFile(const std::string& path) override { Inner.OpenFile(path); }
 
   FrontEnd& Inner;
@@ -304,8 +312,8 @@ struct Bench {
       repaintStatus.push_back(timed.RepaintStatusTime.Seconds);
       repaintWindow.push_back(timed.RepaintWindowTime.Seconds);
       lock.push_back(timed.LockTime.Seconds);
-      all.push_back(timed.SetStatusTime.Seconds + timed.RepaintStatusTime.Seconds +
-                    timed.RepaintWindowTime.Seconds + timed.LockTime.Seconds);
+      all.push_back(timed.SetStatusTime.Seconds + timed.RepaintStatusTime.Seconds + timed.RepaintWindowTime.Seconds +
+                    timed.LockTime.Seconds);
       last[0] = timed.SetStatusTime;
       last[1] = timed.RepaintStatusTime;
       last[2] = timed.RepaintWindowTime;
@@ -328,8 +336,8 @@ struct Bench {
     // What the calls do not account for: the engine itself running slower between them
     // (caches and branch predictors refilled after each paint), and run-to-run noise.
     const double outside = windowWall - bareWall - inCalls;
-    std::printf("  %-20s %8s       %9.4f s  %17s  %7.2f%% of the bare median\n", "outside the calls", "", outside,
-                "", 100.0 * outside / bareWall);
+    std::printf("  %-20s %8s       %9.4f s  %17s  %7.2f%% of the bare median\n", "outside the calls", "", outside, "",
+                100.0 * outside / bareWall);
   }
 };
 
@@ -414,14 +422,13 @@ int main(int argc, char* argv[]) {
 
     std::printf("Qt %s, platform \"%s\"%s; window %dx%d at device pixel ratio %.2f\n", qVersion(),
                 qPrintable(QGuiApplication::platformName()),
-                QGuiApplication::platformName() == QLatin1String("offscreen") ? " (no real display)" : "",
-                form.width(), form.height(), form.devicePixelRatioF());
+                QGuiApplication::platformName() == QLatin1String("offscreen") ? " (no real display)" : "", form.width(),
+                form.height(), form.devicePixelRatioF());
     std::printf("CPU: %s\n", CpuModel().c_str());
     std::printf("Input: %s, %lld lines, %.1f MB; limits %s mm, %s degrees\n", input.c_str(),
                 static_cast<long long>(sourceLines), static_cast<double>(inputBytes) / 1e6, kMaxSegmentLength,
                 kMaxAngle);
-    std::printf("%d runs of each (alternating, order swapped every pair) after %d untimed of each\n\n", runs,
-                warmup);
+    std::printf("%d runs of each (alternating, order swapped every pair) after %d untimed of each\n\n", runs, warmup);
     std::fflush(stdout);
 
     for (int i = 0; i < warmup; ++i) {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "conversion/conversion_state.h"
-#include "conversion/dispatch.h"
-#include "conversion/driver.h"
 #include "conversion/word_reader.h"
+#include "run/dispatch.h"
+#include "run/driver.h"
 
 namespace {
 
@@ -141,9 +141,8 @@ BENCHMARK(BM_ConvertLine_Arc);
 void BM_ConvertLines_Block(benchmark::State& state) {
   std::vector<std::string> storage;
   for (int k = 0; k < 10000; ++k) {
-    std::string l = "N" + std::to_string(10 * k) + (k % 5 == 0 ? " " : " G1 ") + "X" +
-                    std::to_string(100 + k % 97) + ".125 Y" + std::to_string(50 + k % 89) + ".250 Z-" +
-                    std::to_string(k % 3) + ".500";
+    std::string l = "N" + std::to_string(10 * k) + (k % 5 == 0 ? " " : " G1 ") + "X" + std::to_string(100 + k % 97) +
+                    ".125 Y" + std::to_string(50 + k % 89) + ".250 Z-" + std::to_string(k % 3) + ".500";
     if (k % 50 == 0) l = "(PASS " + std::to_string(k) + ")";
     storage.push_back(std::move(l));
   }
@@ -162,8 +161,8 @@ BENCHMARK(BM_ConvertLines_Block)->Unit(benchmark::kMillisecond);
 std::string LongLine(std::int64_t bytes, bool inComment) {
   std::string text = inComment ? "G1 X1 Y1 Z1 (" : "G1 X1 Y1 Z1";
   for (int k = 0; static_cast<std::int64_t>(text.size()) < bytes; ++k) {
-    text += " N" + std::to_string(k) + (k % 4 == 0 ? " " : " G1 ") + "X" + std::to_string(k % 300) +
-            ".1234 Y" + std::to_string(k % 200) + ".5678 Z-0.5000";
+    text += " N" + std::to_string(k) + (k % 4 == 0 ? " " : " G1 ") + "X" + std::to_string(k % 300) + ".1234 Y" +
+            std::to_string(k % 200) + ".5678 Z-0.5000";
   }
   return text;
 }
@@ -184,9 +183,15 @@ void LongLineLoop(benchmark::State& state, bool inComment) {
 }
 void BM_LongLine_Words(benchmark::State& state) { LongLineLoop(state, false); }
 void BM_LongLine_Comment(benchmark::State& state) { LongLineLoop(state, true); }
-BENCHMARK(BM_LongLine_Words)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN)
+BENCHMARK(BM_LongLine_Words)
+    ->RangeMultiplier(4)
+    ->Range(1 << 16, 1 << 22)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongLine_Comment)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN)
+BENCHMARK(BM_LongLine_Comment)
+    ->RangeMultiplier(4)
+    ->Range(1 << 16, 1 << 22)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,9 +14,9 @@
 
 #include "cli/options.h"
 #include "cli/terminal_front_end.h"
-#include "conversion/driver.h"
-#include "conversion/segment_pipeline.h"
 #include "preview/preview_run.h"
+#include "run/driver.h"
+#include "run/segment_pipeline.h"
 
 namespace {
 

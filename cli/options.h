@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "conversion/driver.h"
 #include "preview/preview_run.h"
+#include "run/driver.h"
 
 namespace chordwright::cli {
 
 inline constexpr const char* kProgramName = "chordwright-convert";
 
 struct Options {
-  ConversionRequest Request;     // the settings and --force; the file names are in Inputs
-  bool Quiet = false;            // no progress line
-  bool Verbose = false;          // the status texts of every phase
+  ConversionRequest Request;             // the settings and --force; the file names are in Inputs
+  bool Quiet = false;                    // no progress line
+  bool Verbose = false;                  // the status texts of every phase
   std::optional<std::string> OutputDir;  // -o DIR (or -o OUTPUT with one input)
   std::optional<std::string> Suffix;     // --suffix TEXT: outputs beside their inputs
   int Jobs = 0;                          // -j N; 0: the number of cores
@@ -27,7 +27,7 @@ struct Options {
 // exit status to end with.
 struct ParsedCommandLine {
   std::optional<Options> Run;
-  std::string Text;      // --help or --version on standard output; else the problem
+  std::string Text;  // --help or --version on standard output; else the problem
   bool ToStandardOutput = false;
   int ExitStatus = 0;
 };

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 namespace chordwright {
 
@@ -22,8 +22,7 @@ struct TerminalFrontEnd : FrontEnd {
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override;
   // The error, the line as loaded, then its cause and the remedy where the converter can tell.
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
-                 const ConversionError* error) override;
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError* error) override;
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}  // the command line never opens a file
   void ShowDiagnostic(std::string_view line) override;

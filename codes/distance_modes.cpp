@@ -1,6 +1,6 @@
 // G90/G91 (distance modes), G90.1/G91.1 (arc-centre modes), G93/G94 (feed modes),
 // G98/G99 (return modes), G69 (rotation off), and every G code without a handler.
-#include "conversion/dispatch.h"
+#include "codes/codes.h"
 
 namespace chordwright {
 

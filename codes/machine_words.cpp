@@ -1,7 +1,7 @@
 // The top-level words that are not G words: D, F, M, N, O, P, R, S and T, and the letters
 // that no handler takes.
+#include "codes/codes.h"
 #include "conversion/checked_math.h"
-#include "conversion/dispatch.h"
 #include "conversion/running_time.h"
 
 namespace chordwright {

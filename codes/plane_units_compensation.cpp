@@ -1,7 +1,7 @@
 // G4 (dwell), G17-G19 (arc plane), G20/G21 and G70/G71 (units), G40-G42 (cutter radius
 // compensation), G43/G44 (tool length compensation). None of them moves the tool.
+#include "codes/codes.h"
 #include "conversion/checked_math.h"
-#include "conversion/dispatch.h"
 
 namespace chordwright {
 

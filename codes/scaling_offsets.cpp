@@ -2,8 +2,8 @@
 // They pass through with their words; no later move is scaled or shifted by them.
 #include <array>
 
+#include "codes/codes.h"
 #include "conversion/checked_math.h"
-#include "conversion/dispatch.h"
 #include "conversion/number_text.h"
 
 namespace chordwright {

@@ -2,8 +2,8 @@
 // with their words; no offset, path mode or rotation is kept.
 #include <array>
 
+#include "codes/codes.h"
 #include "conversion/checked_math.h"
-#include "conversion/dispatch.h"
 
 namespace chordwright {
 

@@ -12,7 +12,7 @@
 
 namespace chordwright {
 
-struct MoveObserver;  // motion/move_observer.h
+struct MoveObserver;  // conversion/move_observer.h
 
 enum class ArcPlane : std::uint8_t { XY = 0, XZ = 1, YZ = 2 };  // G17 G18 G19
 
@@ -32,7 +32,7 @@ struct ConversionState {
   double PosE = 0.0;
   bool RelativeE = false;
 
-  ArcPlane Plane = ArcPlane::XY;           // G17 G18 G19
+  ArcPlane Plane = ArcPlane::XY;      // G17 G18 G19
   bool InchUnits = false;             // G20 G70 set, G21 G71 clear
   bool Incremental = false;           // G91 set, G90 clear
   bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
@@ -47,7 +47,7 @@ struct ConversionState {
   bool MotionModeSet = false;
   double MotionMode = 0.0;
 
-  ArcNotes Notes;  // for the user, never output
+  ArcNotes Notes;                            // for the user, never output
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments, in the order first met; for the user
   std::int64_t ArcWordsCutByComment = 0;     // the last line where a comment ended an arc's words
 

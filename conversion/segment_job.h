@@ -62,10 +62,4 @@ inline constexpr char kSegmentMarker = '\0';
 // About how many bytes a segment line takes, for sizing what is held back.
 inline constexpr std::size_t kSegmentLineBytes = 32;
 
-// The job's segment lines appended to `out`; the arc's last segment line goes without its
-// line end, which the arc writes after its last marker itself (so that the blanks around an
-// entry are trimmed as if the lines stood there). Never throws but for memory: an arc's
-// segments are held back only when none of their operations can fail.
-void AppendJobSegments(std::string& out, const SegmentJob& job);
-
 }  // namespace chordwright

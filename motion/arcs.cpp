@@ -10,11 +10,11 @@
 
 #include "conversion/arc_notes.h"
 #include "conversion/checked_math.h"
-#include "conversion/dispatch.h"
+#include "conversion/move_observer.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
 #include "conversion/segment_job.h"
-#include "motion/move_observer.h"
+#include "motion/motion.h"
 
 namespace chordwright {
 
@@ -493,8 +493,8 @@ void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
 // The arc's `n` segments, after its F word when it has one; the position moves to the
 // last segment's end. Made twice, with and without E, so that arcs without E pay nothing for it.
 template <bool kWithE>
-void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p,
-                     const ArcReading& reading, std::int32_t n) {
+void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+                     std::int32_t n) {
   const SegmentJob job = JobOf(arc, p, reading, state, n);
   std::string& out = line.OutLine;
   if (arc.FeedGiven) {
@@ -541,11 +541,10 @@ double DistanceOffCircle(const Arc& arc, const std::array<double, 3>& centre, co
 }
 
 [[noreturn]] void ThrowMisreadArc(const Line& line, double distance, bool fitsIncrementalCentres) {
-  throw ConversionError(
-      "Arc on line " + std::to_string(line.SourceLine) + " ends " + FixedText(distance, 4) +
-          " mm off its circle, but fits it with " + (fitsIncrementalCentres ? "incremental" : "absolute") +
-          " arc centres",
-      fitsIncrementalCentres ? ErrorCause::FitsIncrementalCentres : ErrorCause::FitsAbsoluteCentres);
+  throw ConversionError("Arc on line " + std::to_string(line.SourceLine) + " ends " + FixedText(distance, 4) +
+                            " mm off its circle, but fits it with " +
+                            (fitsIncrementalCentres ? "incremental" : "absolute") + " arc centres",
+                        fitsIncrementalCentres ? ErrorCause::FitsIncrementalCentres : ErrorCause::FitsAbsoluteCentres);
 }
 
 // An end off its circle is noted for the user. When the centre words (I, J, K) read in the

@@ -2,10 +2,10 @@
 #include <array>
 
 #include "conversion/checked_math.h"
-#include "conversion/dispatch.h"
+#include "conversion/move_observer.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
-#include "motion/move_observer.h"
+#include "motion/motion.h"
 
 namespace chordwright {
 
@@ -20,12 +20,18 @@ Axes Position(const ConversionState& s) { return {s.PosA, s.PosB, s.PosC, s.PosX
 
 std::size_t AxisIndex(char letter) {
   switch (letter) {
-    case 'A': return A;
-    case 'B': return B;
-    case 'C': return C;
-    case 'X': return X;
-    case 'Y': return Y;
-    default: return Z;
+    case 'A':
+      return A;
+    case 'B':
+      return B;
+    case 'C':
+      return C;
+    case 'X':
+      return X;
+    case 'Y':
+      return Y;
+    default:
+      return Z;
   }
 }
 
@@ -81,10 +87,10 @@ void G0_G1(Line& line, ConversionState& state) {
     }
   }
 
-  const double linear = Sqrt(Add(Add(Square(Sub(to[X], from[X])), Square(Sub(to[Y], from[Y]))),
-                                  Square(Sub(to[Z], from[Z]))));
-  const double rotary = Sqrt(Add(Add(Square(Sub(to[A], from[A])), Square(Sub(to[B], from[B]))),
-                                  Square(Sub(to[C], from[C]))));
+  const double linear =
+      Sqrt(Add(Add(Square(Sub(to[X], from[X])), Square(Sub(to[Y], from[Y]))), Square(Sub(to[Z], from[Z]))));
+  const double rotary =
+      Sqrt(Add(Add(Square(Sub(to[A], from[A])), Square(Sub(to[B], from[B]))), Square(Sub(to[C], from[C]))));
   const bool startKnown = !state.FirstMove;  // for the observer, before the timing clears it
   AddStraightMoveTime(state, linear, rotary, moveFeed);
 

@@ -10,13 +10,13 @@
 
 #include "conversion/checked_math.h"
 #include "conversion/error_causes.h"
-#include "conversion/file_io.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
-#include "conversion/segment_pipeline.h"
 #include "conversion/word_reader.h"
 #include "preview/qt_canvas.h"
 #include "preview/svg_canvas.h"
+#include "run/file_io.h"
+#include "run/segment_pipeline.h"
 
 namespace chordwright::preview {
 
@@ -64,8 +64,7 @@ struct RecordingFrontEnd : FrontEnd {
   void RepaintStatus() override { Inner.RepaintStatus(); }
   void RepaintWindow() override { Inner.RepaintWindow(); }
   void ShowWarning(std::string_view text) override { Inner.ShowWarning(text); }
-  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
-                 const ConversionError* error) override {
+  void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError* error) override {
     Run.ErrorText = text;
     Run.Place = place;
     Inner.ShowError(text, place, error);
@@ -85,7 +84,7 @@ struct RecordingFrontEnd : FrontEnd {
   void ShowUnknownCodes(std::string_view summary) override { Inner.ShowUnknownCodes(summary); }
   FrontEnd& Inner;
   RecordedRun Run;
-  std::int64_t Lines = 0;  // the program's lines, as the progress counts them
+  std::int64_t Lines = 0;    // the program's lines, as the progress counts them
   Toolpath* Path = nullptr;  // room is made in it for the lines when they are first counted
 };
 
@@ -153,9 +152,8 @@ RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, 
   try {
     ToolpathRecorder recorder(path);
     DiscardedBody body;  // the program itself is not kept
-    const ConvertedProgram program =
-        ConvertLines(source, settings,
-                     {.Progress = progress, .Body = &body, .Moves = &recorder, .Threads = UsableProcessors()});
+    const ConvertedProgram program = ConvertLines(
+        source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder, .Threads = UsableProcessors()});
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
     run.UnknownCodes = program.UnknownCodes;
     run.Diagnostics = program.Diagnostics;

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/driver.h"
 #include "preview/drawing.h"
 #include "preview/toolpath.h"
+#include "run/driver.h"
 
 namespace chordwright::preview {
 
@@ -32,9 +32,9 @@ struct RecordedRun {
   RunOutcome Outcome = RunOutcome::Failed;
   std::string ErrorText;  // when Failed
   std::optional<ErrorPlace> Place;
-  std::optional<ConversionError> Error;    // when Failed by the engine: its cause
+  std::optional<ConversionError> Error;      // when Failed by the engine: its cause
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments
-  std::vector<std::string> Diagnostics;    // the notes on the program, as the driver gives them
+  std::vector<std::string> Diagnostics;      // the notes on the program, as the driver gives them
 };
 
 // Converts loaded source lines into `path` without writing anything, as RecordProgram does.

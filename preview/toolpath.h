@@ -5,15 +5,15 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <type_traits>
-#include <utility>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
-#include "motion/move_observer.h"
+#include "conversion/move_observer.h"
 
 namespace chordwright::preview {
 
@@ -59,13 +59,13 @@ struct Extents {
 // The figures of the legend. Lines and the texts come from the run; Arcs and Segments are
 // counted as moves are recorded.
 struct Summary {
-  std::int64_t Lines = 0;                // source lines of the program
-  std::int64_t Arcs = 0;                 // arcs recorded
-  std::int64_t Segments = 0;             // segments written for them
-  std::string MaxSegmentLengthText;      // the limits as the user typed them (mm, degrees)
+  std::int64_t Lines = 0;            // source lines of the program
+  std::int64_t Arcs = 0;             // arcs recorded
+  std::int64_t Segments = 0;         // segments written for them
+  std::string MaxSegmentLengthText;  // the limits as the user typed them (mm, degrees)
   std::string MaxAngleText;
-  std::string MaxDeviationText;          // mm; empty when there is no such limit
-  std::string RunningTimeText;           // e.g. "1 Hours, 2 Minutes, 5.50 Seconds"
+  std::string MaxDeviationText;  // mm; empty when there is no such limit
+  std::string RunningTimeText;   // e.g. "1 Hours, 2 Minutes, 5.50 Seconds"
 };
 
 // The error that ended a run: its line, its message and where the tool stood.

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <regex>
 
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 namespace chordwright {
 namespace {
@@ -30,10 +30,11 @@ struct Ending : FrontEnd {
 };
 
 bool IsKnownError(const std::string& text) {
-  static const std::regex arcLimits("Arc on line [0-9]+ (needs more than [0-9]+ segments|"
-                                    "has a radius too small to reach its end point|"
-                                    "ends [0-9]+\\.[0-9]{4} mm off its circle, but fits it with "
-                                    "(incremental|absolute) arc centres)");
+  static const std::regex arcLimits(
+      "Arc on line [0-9]+ (needs more than [0-9]+ segments|"
+      "has a radius too small to reach its end point|"
+      "ends [0-9]+\\.[0-9]{4} mm off its circle, but fits it with "
+      "(incremental|absolute) arc centres)");
   return text == "Invalid floating point operation" || text == "Floating point division by zero" ||
          text == "Floating point overflow" || text == "Out of memory" || std::regex_match(text, arcLimits);
 }

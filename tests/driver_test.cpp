@@ -1,9 +1,9 @@
 // The conversion run as its front end sees it: checks, status texts, locking, files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <algorithm>
 
 #include <chrono>
 #include <csignal>
@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
-#include "conversion/driver.h"
-#include "conversion/file_io.h"
+#include "run/driver.h"
+#include "run/file_io.h"
 #include "run_support.h"
 #include "test_support.h"
 
@@ -45,10 +45,12 @@ TEST_F(DriverTest, ChecksRefuseWithTheirMessagesInOrder) {
       {"", "", "", "", "Need two file names\n\nConversion Aborted."},
       {"in.nc", "", "1", "1", "Need two file names\n\nConversion Aborted."},
       {"A.NC", "a.nc", "1", "1", "Both file names the same\n\nConversion Aborted."},
-      {"in.nc", "o.nc", "", "", "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted."},
+      {"in.nc", "o.nc", "", "",
+       "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted."},
       {"in.nc", "o.nc", "1", "",
        "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted."},
-      {"in.nc", "o.nc", "abc", "", "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted."},
+      {"in.nc", "o.nc", "abc", "",
+       "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted."},
       {"in.nc", "o.nc", "0,5", "1", kMaxSegmentLengthRefusal},
       {"in.nc", "o.nc", "1", "0,5", kMaxAngleRefusal},
       {"missing.nc", "present.nc", "abc", "1", kMaxSegmentLengthRefusal},
@@ -70,8 +72,7 @@ TEST_F(DriverTest, ChecksRefuseWithTheirMessagesInOrder) {
     r.Settings.MaxAngleText = c.angle;
     Recorder rec;
     EXPECT_EQ(RunConversion(rec, r), RunOutcome::Aborted);
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"warning " + c.message, "status Conversion Aborted"}))
-        << c.message;
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"warning " + c.message, "status Conversion Aborted"})) << c.message;
   }
   EXPECT_EQ(Read("present.nc"), "keep me");
   EXPECT_FALSE(fs::exists(Path("o.nc")));
@@ -106,12 +107,12 @@ TEST_F(DriverTest, LimitTextsThatAreNotPositiveNumbersAreRefused) {
 
 TEST(LimitTexts, PositiveNumbersOnly) {
   const std::pair<const char*, bool> cases[] = {
-      {"0.5", true},   {"2", true},      {"1e-2", true},  {".5", true},    {"5.", true},     {"1E2", true},
-      {"1e+2", true},  {"0.0001", true}, {"1e300", true}, {"007", true},   {"1e-300", true}, {"", false},
-      {"0,5", false},  {"abc", false},   {"0", false},    {"-1", false},   {"nan", false},   {"inf", false},
-      {"0.0", false},  {".", false},     {"-0", false},   {"+1", false},   {" 1", false},    {"1 ", false},
-      {"1e", false},   {"e5", false},    {"1e+", false},  {"1.2.3", false}, {"3mm", false},  {"1e400", false},
-      {"1e-400", false}, {"0x10", false}, {"1,000", false},
+      {"0.5", true},     {"2", true},      {"1e-2", true},   {".5", true},     {"5.", true},     {"1E2", true},
+      {"1e+2", true},    {"0.0001", true}, {"1e300", true},  {"007", true},    {"1e-300", true}, {"", false},
+      {"0,5", false},    {"abc", false},   {"0", false},     {"-1", false},    {"nan", false},   {"inf", false},
+      {"0.0", false},    {".", false},     {"-0", false},    {"+1", false},    {" 1", false},    {"1 ", false},
+      {"1e", false},     {"e5", false},    {"1e+", false},   {"1.2.3", false}, {"3mm", false},   {"1e400", false},
+      {"1e-400", false}, {"0x10", false},  {"1,000", false},
   };
   for (const auto& [text, positive] : cases) EXPECT_EQ(IsPositiveNumberText(text), positive) << '"' << text << '"';
 }
@@ -137,16 +138,24 @@ TEST_F(DriverTest, SuccessfulRunPassesThroughItsPhases) {
   Write("in.nc", "G0 X1\r\nG1 X2\r\n");
   Recorder rec;
   EXPECT_EQ(RunConversion(rec, Request()), RunOutcome::Finished);
-  const std::vector<std::string> expected = {
-      "lock", "paint window",
-      "status Opening File", "paint window",
-      "status Checking the file", "paint window",
-      "status Running through the file", "paint window",
-      "status Line 0 of 2", "paint window",
-      "status Saving File", "paint window",
-      "status Clearing Memory", "paint window",
-      "status Finished", "paint window",
-      "unlock", "paint window"};
+  const std::vector<std::string> expected = {"lock",
+                                             "paint window",
+                                             "status Opening File",
+                                             "paint window",
+                                             "status Checking the file",
+                                             "paint window",
+                                             "status Running through the file",
+                                             "paint window",
+                                             "status Line 0 of 2",
+                                             "paint window",
+                                             "status Saving File",
+                                             "paint window",
+                                             "status Clearing Memory",
+                                             "paint window",
+                                             "status Finished",
+                                             "paint window",
+                                             "unlock",
+                                             "paint window"};
   EXPECT_EQ(rec.events, expected);
   EXPECT_EQ(Read("out.nc"),
             "(Arcs turned to lines by the Hollyfen Chordwright Program.)\r\n"
@@ -174,8 +183,8 @@ TEST_F(DriverTest, ErrorUnlocksReportsAndWritesNothing) {
   Recorder rec;
   EXPECT_EQ(RunConversion(rec, Request()), RunOutcome::Failed);
   const std::vector<std::string> tail(rec.events.end() - 4, rec.events.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"unlock", "paint window",
-                                            "error Floating point division by zero", "at 2 G1 X10 F0"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{"unlock", "paint window", "error Floating point division by zero",
+                                            "at 2 G1 X10 F0"}));
   EXPECT_FALSE(fs::exists(Path("out.nc")));
   EXPECT_EQ(FileCount(), 1u);  // no temporary file
 }
@@ -203,7 +212,8 @@ TEST_F(DriverTest, ProgressEveryThousandLinesAndWindowEveryTenThousand) {
   ASSERT_EQ(RunConversion(rec, Request()), RunOutcome::Finished);
   std::vector<std::string> progress;
   for (std::size_t i = 0; i + 1 < rec.events.size(); ++i)
-    if (rec.events[i].starts_with("status Line ")) progress.push_back(rec.events[i].substr(7) + " / " + rec.events[i + 1]);
+    if (rec.events[i].starts_with("status Line "))
+      progress.push_back(rec.events[i].substr(7) + " / " + rec.events[i + 1]);
   ASSERT_EQ(progress.size(), 25u);
   EXPECT_EQ(progress[0], "Line 0 of 25000 / paint window");
   EXPECT_EQ(progress[1], "Line 1000 of 25000 / paint label");
@@ -238,8 +248,8 @@ TEST_F(DriverTest, AKilledRunLeavesNothingBehind) {
   Write("in.nc", program);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::execl(CHORDWRIGHT_CONVERT, CHORDWRIGHT_CONVERT, "--quiet", "--max-segment-length", "0.0001", "--max-angle",
-            "10", Path("in.nc").c_str(), Path("out.nc").c_str(), static_cast<char*>(nullptr));
+    ::execl(CHORDWRIGHT_CONVERT, CHORDWRIGHT_CONVERT, "--quiet", "--max-segment-length", "0.0001", "--max-angle", "10",
+            Path("in.nc").c_str(), Path("out.nc").c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::usleep(300000);  // well into the run: it takes seconds
@@ -452,7 +462,9 @@ TEST_F(DriverTest, LoadingRefusesTextThatIsNotPlain) {
     std::string bytes;
     V lines;
   } cases[] = {
-      {"\xEF\xBB\xBF" "a\nb", {"a", "b"}},
+      {"\xEF\xBB\xBF"
+       "a\nb",
+       {"a", "b"}},
       {"\xEF\xBB", {"\xEF\xBB"}},
       {"\xFF\xFE", {utf16}},
       {"\xFE\xFFx", {utf16}},
@@ -515,9 +527,12 @@ TEST(Header, ShowsTheLimitsActuallyUsed) {
   const struct {
     const char *length, *angle, *line3, *line4;
   } cases[] = {
-      {"0.1", "1", "(Max Straight segment length = 0.1000mm)", "(Max arc angle of segment around centre = 1.0000degrees)"},
-      {"0.5", "2.5", "(Max Straight segment length = 0.5000mm)", "(Max arc angle of segment around centre = 2.5000degrees)"},
-      {"1e-2", "7", "(Max Straight segment length = 0.0100mm)", "(Max arc angle of segment around centre = 7.0000degrees)"},
+      {"0.1", "1", "(Max Straight segment length = 0.1000mm)",
+       "(Max arc angle of segment around centre = 1.0000degrees)"},
+      {"0.5", "2.5", "(Max Straight segment length = 0.5000mm)",
+       "(Max arc angle of segment around centre = 2.5000degrees)"},
+      {"1e-2", "7", "(Max Straight segment length = 0.0100mm)",
+       "(Max arc angle of segment around centre = 7.0000degrees)"},
   };
   for (const auto& c : cases) {
     testing::Conversion r = testing::Convert("", c.length, c.angle);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "conversion/dispatch.h"
+#include "motion/motion.h"
 #include "test_support.h"
 
 namespace chordwright {
@@ -58,9 +58,9 @@ TEST(ModalMoves, BareAxisWordsContinueTheMotionCode) {
       {"G0 X1\nX2", "G0 X2.0000"},
       {"G1 X1\nF200 X2", "F200 G1 X2.0000"},
       {"G1 X1\nN5 Y3", "N5 G1 Y3.0000"},
-      {"G1 X1\nG28\nX5", "(X5)"},         // an unknown G code ends the mode
-      {"X5 Y5", "(X5)\n \n(Y5)"},          // no motion code yet: kept for the user
-      {"G1 X1\nI5", "(I5)"},              // I continues arcs only
+      {"G1 X1\nG28\nX5", "(X5)"},  // an unknown G code ends the mode
+      {"X5 Y5", "(X5)\n \n(Y5)"},  // no motion code yet: kept for the user
+      {"G1 X1\nI5", "(I5)"},       // I continues arcs only
   };
   for (const auto& [in, out] : cases) {
     const std::string entry = LastEntry(in, "1", "7");
@@ -70,7 +70,8 @@ TEST(ModalMoves, BareAxisWordsContinueTheMotionCode) {
     }
   }
   // I/J-led line in arc mode: the arc continues.
-  EXPECT_EQ(LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0\nI0 J0 X-10 Y0", "100", "45"), "G1 X-7.0711 Y7.0711\r\nG1 X-10.0000 Y0.0000");
+  EXPECT_EQ(LastEntry("G0 X10 Y0\nG3 X0 Y10 I0 J0\nI0 J0 X-10 Y0", "100", "45"),
+            "G1 X-7.0711 Y7.0711\r\nG1 X-10.0000 Y0.0000");
 }
 
 // The quarter circle G3 X0 Y10 I0 J0 F500 from X10 Y0, limits 1 mm and 7 degrees.
@@ -127,7 +128,8 @@ TEST(Arcs, WorkedExamples) {
     EXPECT_EQ(e.substr(0, std::string(c.begins).size()), c.begins) << c.program << "\n" << e;
     const std::string ends = c.ends;
     EXPECT_TRUE(e.size() >= ends.size() && e.compare(e.size() - ends.size(), ends.size(), ends) == 0)
-        << c.program << "\n" << e;
+        << c.program << "\n"
+        << e;
   }
 }
 
@@ -215,7 +217,7 @@ TEST(Arcs, DeviationLimitKeepsEverySegmentNearItsArc) {
     const char* name;
     std::string program;  // ends with the arc, whose start is `start`
     std::array<double, 3> start;
-    int first, second;    // the plane's axes
+    int first, second;  // the plane's axes
     double centreFirst, centreSecond, radius;
     const char *length, *angle, *deviation;
     ReadingMode reading;
@@ -224,28 +226,149 @@ TEST(Arcs, DeviationLimitKeepsEverySegmentNearItsArc) {
   using enum ReadingMode;
   const Case cases[] = {
       // Counts: length, angle, deviation (ceil(sweep / (2 acos(1 - deviation / r)))).
-      {"full circle r 1: deviation (1, 4, 71)", "G0 X1 Y0\nG2 X1 Y0 I0 J0", {1, 0, 0}, 0, 1, 0, 0, 1,
-       "10", "90", "0.001", Legacy, 71},
-      {"full circle r 0.5: deviation (4, 36, 158)", "G0 X0.5 Y0\nG3 X0.5 Y0 I0 J0", {0.5, 0, 0}, 0, 1, 0, 0, 0.5,
-       "1", "10", "0.0001", Legacy, 158},
-      {"45 degrees r 500: deviation (4, 1, 63)", "G0 X500 Y0\nG3 X353.5534 Y353.5534 I0 J0", {500, 0, 0}, 0, 1, 0, 0,
-       500, "100", "90", "0.01", Legacy, 63},
-      {"45 degrees r 500: length (79, 1, 20)", "G0 X500 Y0\nG3 X353.5534 Y353.5534 I0 J0", {500, 0, 0}, 0, 1, 0, 0,
-       500, "5", "90", "0.1", Legacy, 79},
-      {"10 degrees r 100: deviation (18, 4, 20)", "G0 X100 Y0\nG3 X98.4808 Y17.3648 I0 J0", {100, 0, 0}, 0, 1, 0, 0,
-       100, "1", "3", "0.001", Legacy, 20},
-      {"half circle r 1: angle (1, 26, 12)", "G0 X1 Y0\nG3 X-1 Y0 I0 J0", {1, 0, 0}, 0, 1, 0, 0, 1, "10", "7", "0.01",
-       Legacy, 26},
-      {"XZ full circle r 20: deviation (1, 4, 141)", "G18\nG0 X20 Z0\nG2 X20 Z0 I-20 K0", {20, 0, 0}, 0, 2, 0, 0, 20,
-       "1000", "90", "0.005", Standard, 141},
-      {"YZ full circle r 250: deviation (158, 36, 249)", "G19\nG0 Y250 Z0\nG3 Y250 Z0 J-250 K0", {0, 250, 0}, 1, 2, 0,
-       0, 250, "10", "10", "0.02", Standard, 249},
-      {"YZ full circle r 250: length (315, 36, 249)", "G19\nG0 Y250 Z0\nG3 Y250 Z0 J-250 K0", {0, 250, 0}, 1, 2, 0,
-       0, 250, "5", "10", "0.02", Standard, 315},
-      {"helical quarter r 5: deviation (1, 2, 40)", "G0 X5 Y0 Z0\nG3 X0 Y5 Z3 I0 J0", {5, 0, 0}, 0, 1, 0, 0, 5,
-       "100", "45", "0.001", Legacy, 40},
-      {"q >= 2: the others decide (1, 1, 1)", "G0 X1 Y0\nG2 X1 Y0 I0 J0", {1, 0, 0}, 0, 1, 0, 0, 1, "10", "360", "3",
-       Legacy, 1},
+      {"full circle r 1: deviation (1, 4, 71)",
+       "G0 X1 Y0\nG2 X1 Y0 I0 J0",
+       {1, 0, 0},
+       0,
+       1,
+       0,
+       0,
+       1,
+       "10",
+       "90",
+       "0.001",
+       Legacy,
+       71},
+      {"full circle r 0.5: deviation (4, 36, 158)",
+       "G0 X0.5 Y0\nG3 X0.5 Y0 I0 J0",
+       {0.5, 0, 0},
+       0,
+       1,
+       0,
+       0,
+       0.5,
+       "1",
+       "10",
+       "0.0001",
+       Legacy,
+       158},
+      {"45 degrees r 500: deviation (4, 1, 63)",
+       "G0 X500 Y0\nG3 X353.5534 Y353.5534 I0 J0",
+       {500, 0, 0},
+       0,
+       1,
+       0,
+       0,
+       500,
+       "100",
+       "90",
+       "0.01",
+       Legacy,
+       63},
+      {"45 degrees r 500: length (79, 1, 20)",
+       "G0 X500 Y0\nG3 X353.5534 Y353.5534 I0 J0",
+       {500, 0, 0},
+       0,
+       1,
+       0,
+       0,
+       500,
+       "5",
+       "90",
+       "0.1",
+       Legacy,
+       79},
+      {"10 degrees r 100: deviation (18, 4, 20)",
+       "G0 X100 Y0\nG3 X98.4808 Y17.3648 I0 J0",
+       {100, 0, 0},
+       0,
+       1,
+       0,
+       0,
+       100,
+       "1",
+       "3",
+       "0.001",
+       Legacy,
+       20},
+      {"half circle r 1: angle (1, 26, 12)",
+       "G0 X1 Y0\nG3 X-1 Y0 I0 J0",
+       {1, 0, 0},
+       0,
+       1,
+       0,
+       0,
+       1,
+       "10",
+       "7",
+       "0.01",
+       Legacy,
+       26},
+      {"XZ full circle r 20: deviation (1, 4, 141)",
+       "G18\nG0 X20 Z0\nG2 X20 Z0 I-20 K0",
+       {20, 0, 0},
+       0,
+       2,
+       0,
+       0,
+       20,
+       "1000",
+       "90",
+       "0.005",
+       Standard,
+       141},
+      {"YZ full circle r 250: deviation (158, 36, 249)",
+       "G19\nG0 Y250 Z0\nG3 Y250 Z0 J-250 K0",
+       {0, 250, 0},
+       1,
+       2,
+       0,
+       0,
+       250,
+       "10",
+       "10",
+       "0.02",
+       Standard,
+       249},
+      {"YZ full circle r 250: length (315, 36, 249)",
+       "G19\nG0 Y250 Z0\nG3 Y250 Z0 J-250 K0",
+       {0, 250, 0},
+       1,
+       2,
+       0,
+       0,
+       250,
+       "5",
+       "10",
+       "0.02",
+       Standard,
+       315},
+      {"helical quarter r 5: deviation (1, 2, 40)",
+       "G0 X5 Y0 Z0\nG3 X0 Y5 Z3 I0 J0",
+       {5, 0, 0},
+       0,
+       1,
+       0,
+       0,
+       5,
+       "100",
+       "45",
+       "0.001",
+       Legacy,
+       40},
+      {"q >= 2: the others decide (1, 1, 1)",
+       "G0 X1 Y0\nG2 X1 Y0 I0 J0",
+       {1, 0, 0},
+       0,
+       1,
+       0,
+       0,
+       1,
+       "10",
+       "360",
+       "3",
+       Legacy,
+       1},
   };
   for (const Case& c : cases) {
     const testing::Conversion r =
@@ -351,9 +474,10 @@ TEST(Arcs, RandomArcsStayWithinBothLimits) {
     const char* cj = plane == 0 ? "J" : "K";
     char program[512];
     if (incremental)
-      std::snprintf(program, sizeof program, "%s G0 %s%.10f %s%.10f %s0\nG91 G91.1\nG%d %s%.10f %s%.10f %s2 %s%.10f %s%.10f",
-                    planes[plane], first, sx, second, sy, normal, clockwise ? 2 : 3, first, ex - sx, second, ey - sy,
-                    normal, ci, cx - sx, cj, cy - sy);
+      std::snprintf(program, sizeof program,
+                    "%s G0 %s%.10f %s%.10f %s0\nG91 G91.1\nG%d %s%.10f %s%.10f %s2 %s%.10f %s%.10f", planes[plane],
+                    first, sx, second, sy, normal, clockwise ? 2 : 3, first, ex - sx, second, ey - sy, normal, ci,
+                    cx - sx, cj, cy - sy);
     else
       std::snprintf(program, sizeof program, "%s G0 %s%.10f %s%.10f %s0\nG%d %s%.10f %s%.10f %s2 %s%.10f %s%.10f",
                     planes[plane], first, sx, second, sy, normal, clockwise ? 2 : 3, first, ex, second, ey, normal, ci,

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/driver.h"
-#include "motion/move_observer.h"
+#include "conversion/move_observer.h"
+#include "run/driver.h"
 
 namespace chordwright {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 namespace chordwright::testing {
 

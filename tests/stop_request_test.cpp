@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "conversion/driver.h"
+#include "run/driver.h"
 #include "run_support.h"
 
 namespace chordwright {
@@ -55,8 +55,8 @@ TEST_F(StopRequest, EndsTheRunAtTheNextProgressReportAndSavesNothing) {
     if (c.Outcome == RunOutcome::Failed) {
       // The progress report, the question, then the end of a failed run.
       const std::vector<std::string> tail(lastProgress.base() - 1, events.end());
-      const std::vector<std::string> expected = {c.LastProgress, "paint label", "asked", "unlock",
-                                                 "paint window", "error Conversion stopped"};
+      const std::vector<std::string> expected = {c.LastProgress, "paint label",  "asked",
+                                                 "unlock",       "paint window", "error Conversion stopped"};
       if (c.StopAt == 1) {
         EXPECT_EQ(tail[1], "paint window");  // the first report repaints the whole window
       }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversion/checked_math.h"
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 namespace chordwright::testing {
 
@@ -14,8 +14,8 @@ struct Conversion {
   std::string Header;                // six lines (seven with a deviation limit), CR LF each
   std::vector<std::string> Entries;  // one per source line, without its CR LF
   bool UnknownCodeSeen = false;
-  std::string Error;                 // the error text when the run failed
-  ErrorCause Cause = ErrorCause::None;  // and its cause
+  std::string Error;                     // the error text when the run failed
+  ErrorCause Cause = ErrorCause::None;   // and its cause
   std::vector<std::string> Diagnostics;  // also those gathered before an error
   std::string CauseWord;
   std::vector<UnknownCodeUse> UnknownCodes;

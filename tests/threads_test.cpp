@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "conversion/driver.h"
-#include "conversion/segment_pipeline.h"
+#include "run/driver.h"
+#include "run/segment_pipeline.h"
 #include "test_support.h"
 
 namespace chordwright {

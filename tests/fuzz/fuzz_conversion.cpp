@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "conversion/checked_math.h"
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 namespace {
 

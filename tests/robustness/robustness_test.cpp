@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/driver.h"
 #include "../run_support.h"
+#include "run/driver.h"
 
 namespace chordwright {
 namespace {
@@ -153,10 +153,10 @@ struct BadInput {
   std::string angle = "10";  // --max-angle
   int exit = 0;
   std::string err = kFinished;
-  std::optional<std::string> body = {};  // the output after the header, when known exactly
-  std::optional<std::size_t> entries = {};  // else at least the number of CR LF in it
+  std::optional<std::string> body = {};           // the output after the header, when known exactly
+  std::optional<std::size_t> entries = {};        // else at least the number of CR LF in it
   std::string shownLength = {}, shownAngle = {};  // the limits as the header shows them, when given
-  bool timed = false;                   // must finish within kLinearTimeLimitSeconds
+  bool timed = false;                             // must finish within kLinearTimeLimitSeconds
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
@@ -211,23 +211,40 @@ std::vector<BadInput> BadInputs() {
 
   // Text that is not plain: marks, UTF-16, zero bytes.
   const std::string utf16 = Said("The input file is UTF-16 text: save it as plain text (ASCII or UTF-8)");
-  add({.name = "ByteOrderMark", .program = Text("\xEF\xBB\xBFG20\nG1 X1 Y2 F10"), .body = "G21\r\nG1 F254 X25.4000 Y50.8000\r\n"});
+  add({.name = "ByteOrderMark",
+       .program = Text("\xEF\xBB\xBFG20\nG1 X1 Y2 F10"),
+       .body = "G21\r\nG1 F254 X25.4000 Y50.8000\r\n"});
   add({.name = "ByteOrderMarkAlone", .program = Text("\xEF\xBB\xBF"), .body = ""});
   // A mark further on is no mark: it hides the G20 after it, as any other bytes would.
   add({.name = "ByteOrderMarkOnlyAtTheStart",
        .program = Text("G1 X1\n\xEF\xBB\xBFG20\nG1 X2"),
        .body = "G1 X1.0000\r\n\r\nG1 X2.0000\r\n"});
-  add({.name = "Utf16LittleEndian", .program = Text(std::string("\xFF\xFEG\0" "1\0\n\0", 8)), .exit = 1, .err = utf16});
-  add({.name = "Utf16BigEndian", .program = Text(std::string("\xFE\xFF\0G\0" "1\0\n", 8)), .exit = 1, .err = utf16});
+  add({.name = "Utf16LittleEndian",
+       .program = Text(std::string("\xFF\xFEG\0"
+                                   "1\0\n\0",
+                                   8)),
+       .exit = 1,
+       .err = utf16});
+  add({.name = "Utf16BigEndian",
+       .program = Text(std::string("\xFE\xFF\0G\0"
+                                   "1\0\n",
+                                   8)),
+       .exit = 1,
+       .err = utf16});
   add({.name = "Utf16MarkAlone", .program = Text("\xFF\xFE"), .exit = 1, .err = utf16});
   add({.name = "ZeroPadding",
        .program = Text(std::string("G1 X1\nG1 X2\n\0\0 \t\r\n\0", 19) + std::string(3'000'000, '\0') + " \n"),
        .body = "G1 X1.0000\r\nG1 X2.0000\r\n"});
-  add({.name = "ZeroPaddingMidLine", .program = Text(std::string("G1 X1\r\nG1 X2\0\0", 14)), .body = "G1 X1.0000\r\nG1 X2.0000\r\n"});
+  add({.name = "ZeroPaddingMidLine",
+       .program = Text(std::string("G1 X1\r\nG1 X2\0\0", 14)),
+       .body = "G1 X1.0000\r\nG1 X2.0000\r\n"});
   auto notPlain = [](int line) {
     return Said("The input file is not plain text (a zero byte on line " + std::to_string(line) + ")");
   };
-  add({.name = "ZeroByteMidLine", .program = Text(std::string("G1 X1\nG1 X2\0G1 X3\n", 18)), .exit = 1, .err = notPlain(2)});
+  add({.name = "ZeroByteMidLine",
+       .program = Text(std::string("G1 X1\nG1 X2\0G1 X3\n", 18)),
+       .exit = 1,
+       .err = notPlain(2)});
   add({.name = "ZeroByteFirst", .program = Text(std::string("\0G1 X1", 6)), .exit = 1, .err = notPlain(1)});
   add({.name = "ZeroByteAfterCrLf", .program = Text(std::string("G1 X1\r\n\0\0x", 10)), .exit = 1, .err = notPlain(2)});
   add({.name = "ZeroByteAfterLoneCr", .program = Text(std::string("G1 X1\r\r\0x", 9)), .exit = 1, .err = notPlain(3)});
@@ -294,7 +311,8 @@ std::vector<BadInput> BadInputs() {
       Said("the limits make this arc need more segments than the converter writes for one arc", 2) +
       Said("raise --max-segment-length or --max-angle", 2);
   auto limits = [&](std::string name, std::string length, std::string angle) {
-    BadInput c{.name = std::move(name), .program = Text(kArcProgram), .length = std::move(length), .angle = std::move(angle)};
+    BadInput c{
+        .name = std::move(name), .program = Text(kArcProgram), .length = std::move(length), .angle = std::move(angle)};
     return c;
   };
   auto failing = [&](BadInput c, std::string err) {
@@ -403,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(BadInputs()),
 struct FileFault {
   std::string name = {};
   std::function<void(const fs::path& files)> setup = {};  // in.nc is already there
-  std::string input = "in.nc", output = "out.nc";    // relative to the case's folder
+  std::string input = "in.nc", output = "out.nc";         // relative to the case's folder
   As as = As::Caller;
   std::string err = {};  // "{in}" and "{out}" stand for the full paths
   int exit = 1;
@@ -422,7 +440,9 @@ std::vector<FileFault> FileFaults() {
        .setup = [](const fs::path& f) { fs::create_directory(f / "folder.nc"); },
        .input = "folder.nc",
        .err = Said("The input file does not exist. Please check")},
-      {.name = "OutputFolderMissing", .setup = noSetup, .output = "missing/out.nc",
+      {.name = "OutputFolderMissing",
+       .setup = noSetup,
+       .output = "missing/out.nc",
        .err = Said("Cannot create file {out}: No such file or directory")},
       {.name = "OutputFolderNotWritable",
        .setup =
@@ -440,7 +460,9 @@ std::vector<FileFault> FileFaults() {
        .setup = [](const fs::path& f) { WriteBytes(f / "out.nc", "someone else's\n"); },
        .err = Said("{out} exists; use --force to replace it"),
        .exit = 4},
-      {.name = "WriteFailsPartWay", .setup = noSetup, .as = As::SmallFileLimit,
+      {.name = "WriteFailsPartWay",
+       .setup = noSetup,
+       .as = As::SmallFileLimit,
        .err = Said("Cannot create file {out}: File too large")},
   };
 }
@@ -490,10 +512,12 @@ TEST_F(Robustness, LimitTextsThatAreNotPositiveNumbers) {
       EXPECT_FALSE(fs::exists(File("out.nc"))) << limit.option << " " << text;
     }
   }
-  const RunResult emptyFirst = Convert({"--max-segment-length", "", "--max-angle", "abc", File("in.nc"), File("out.nc")});
+  const RunResult emptyFirst =
+      Convert({"--max-segment-length", "", "--max-angle", "abc", File("in.nc"), File("out.nc")});
   EXPECT_EQ(emptyFirst.exitCode, 1);
-  EXPECT_EQ(emptyFirst.err, "chordwright-convert: " + File("in.nc") +
-                                ": Please enter a maximum value for the segment length of an arc Conversion Aborted.\n");
+  EXPECT_EQ(emptyFirst.err,
+            "chordwright-convert: " + File("in.nc") +
+                ": Please enter a maximum value for the segment length of an arc Conversion Aborted.\n");
   const RunResult emptyDeviation = Convert({"--max-deviation", "", File("in.nc"), File("out.nc")});
   EXPECT_EQ(emptyDeviation.exitCode, 0);
   EXPECT_EQ(emptyDeviation.err, kFinished);
@@ -573,7 +597,8 @@ TEST_F(Robustness, InputChangedWhileItWasRead) {
           frontEnd.change = c.change;
           const RunOutcome outcome = RunConversion(frontEnd, request);
           const bool changed =
-              frontEnd.errors == std::vector<std::string>{"The input file changed while it was read"} && !frontEnd.placed;
+              frontEnd.errors == std::vector<std::string>{"The input file changed while it was read"} &&
+              !frontEnd.placed;
           std::exit(outcome == RunOutcome::Finished ? 0 : outcome == RunOutcome::Failed && changed ? 1 : 2);
         },
         ::testing::ExitedWithCode(std::string_view(c.name).starts_with("same size and time") ? 0 : 1), "");
@@ -618,10 +643,12 @@ TEST_F(Robustness, StandardInputAndOutput) {
       {"a pipe out", "\"$0\" --quiet \"$1/in.nc\" - | cat > \"$1/out.nc\"", 0, expected},
       {"a pipe in and out", "cat \"$1/in.nc\" | \"$0\" --quiet - - | cat > \"$1/out.nc\"", 0, expected},
       {"a file as standard input", "\"$0\" --quiet - - < \"$1/in.nc\" > \"$1/out.nc\"", 0, expected},
-      {"a failing run to a pipe", "\"$0\" --quiet \"$1/bad.nc\" - | cat > \"$1/out.nc\"; exit $(($(cat \"$1/out.nc\" | wc -c) > 0))", 0, ""},
+      {"a failing run to a pipe",
+       "\"$0\" --quiet \"$1/bad.nc\" - | cat > \"$1/out.nc\"; exit $(($(cat \"$1/out.nc\" | wc -c) > 0))", 0, ""},
       {"a failing run from a pipe", "cat \"$1/bad.nc\" | \"$0\" --quiet - \"$1/out.nc\"", 1, "<unreadable>"},
       {"a failing run to a file", "\"$0\" --quiet \"$1/bad.nc\" - > \"$1/out.nc\"", 1, ""},
-      {"a device", "\"$0\" --quiet /dev/null - > \"$1/out.nc\"", 0, expected.substr(0, expected.find(")\r\n(Total") + 3) + "(Total Running Time minimum = 0.00 Seconds. )\r\n"},
+      {"a device", "\"$0\" --quiet /dev/null - > \"$1/out.nc\"", 0,
+       expected.substr(0, expected.find(")\r\n(Total") + 3) + "(Total Running Time minimum = 0.00 Seconds. )\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

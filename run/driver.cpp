@@ -1,4 +1,4 @@
-#include "conversion/driver.h"
+#include "run/driver.h"
 
 #include <unistd.h>
 
@@ -10,14 +10,14 @@
 #include <optional>
 
 #include "conversion/checked_math.h"
-#include "conversion/dispatch.h"
-#include "conversion/file_io.h"
+#include "conversion/move_observer.h"
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
 #include "conversion/segment_job.h"
-#include "conversion/segment_pipeline.h"
 #include "conversion/word_reader.h"
-#include "motion/move_observer.h"
+#include "run/dispatch.h"
+#include "run/file_io.h"
+#include "run/segment_pipeline.h"
 
 namespace chordwright {
 
@@ -172,10 +172,9 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
     const bool toStandardOutput = IsStandardStream(request.OutputPath);
     NewFile body(toStandardOutput ? ScratchFolderPath() + "/chordwright-output.nc" : request.OutputPath);
     FileSink sink(body);
-    const int threads =
-        request.Threads > 0 ? request.Threads : UsableProcessors();
-    ConvertedProgram program =
-        ConvertLines(sourceLines, request.Settings, {.Progress = &progress, .Body = &sink, .Moves = moves, .Threads = threads});
+    const int threads = request.Threads > 0 ? request.Threads : UsableProcessors();
+    ConvertedProgram program = ConvertLines(sourceLines, request.Settings,
+                                            {.Progress = &progress, .Body = &sink, .Moves = moves, .Threads = threads});
     end.Diagnostics = std::move(program.Diagnostics);
     end.UnknownCodes = std::move(program.UnknownCodes);
     ShowPhase(frontEnd, "Saving File");
@@ -225,16 +224,19 @@ std::optional<RefusedRequest> CheckRequest(const ConversionRequest& request) {
   if (!bothStreams && LowerAscii(request.InputPath) == LowerAscii(request.OutputPath))
     return refused(DifferentNames, "Both file names the same\n\nConversion Aborted.");
   if (s.MaxSegmentLengthText.empty())
-    return refused(SegmentLength, "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.");
+    return refused(SegmentLength,
+                   "Please enter a maximum value for\nthe segment length of an arc\n\nConversion Aborted.");
   if (s.MaxAngleText.empty())
-    return refused(MaxAngle,
-                   "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted.");
+    return refused(
+        MaxAngle,
+        "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\nConversion Aborted.");
   if (std::optional<std::string> problem = LimitTextProblem(s)) return refused(LimitTexts, std::move(*problem));
   if (!IsStandardStream(request.InputPath) && !FileExists(request.InputPath))
     return refused(InputExists, "The input file does not exist.\n\nPlease check");
   if (!IsStandardStream(request.OutputPath) && !request.ReplaceOutput && FileExists(request.OutputPath))
-    return refused(OutputFree,
-                   "An existing converted file will get overwritten.\n\nPlease delete file or change converted file name");
+    return refused(
+        OutputFree,
+        "An existing converted file will get overwritten.\n\nPlease delete file or change converted file name");
   return std::nullopt;
 }
 
@@ -311,8 +313,8 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
 
   // The body as it is made: each line's entry, and the front of a long entry while the
   // line is still being written; passed on to the sink about every megabyte. With a
-  // pipeline (a block every quarter megabyte), arcs leave markers for their segment lines (conversion/segment_job.h), and
-  // the body goes to the pipeline with the jobs of its markers.
+  // pipeline (a block every quarter megabyte), arcs leave markers for their segment lines (conversion/segment_job.h),
+  // and the body goes to the pipeline with the jobs of its markers.
   struct BodyWriter : OutLineSpill {
     BodyWriter(ConvertedProgram& program, const ConversionSinks& sinks, Line& line)
         : program(program), sinks(sinks), line(line) {}

@@ -1,4 +1,4 @@
-#include "conversion/segment_pipeline.h"
+#include "run/segment_pipeline.h"
 
 #include <sched.h>
 
@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "motion/motion.h"
 
 namespace chordwright {
 

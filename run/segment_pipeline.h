@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "conversion/driver.h"
 #include "conversion/segment_job.h"
+#include "run/driver.h"
 
 namespace chordwright {
 

@@ -15,23 +15,23 @@
 
 namespace chordwright {
 
-struct MoveObserver;  // motion/move_observer.h
+struct MoveObserver;  // conversion/move_observer.h
 
 // What the driver asks of its front end.
 struct FrontEnd {
   virtual ~FrontEnd() = default;
-  virtual void SetStatus(std::string_view text) = 0;     // the status label (Label3)
-  virtual void RepaintStatus() = 0;                      // repaint the status label only
-  virtual void RepaintWindow() = 0;                      // repaint the whole window
-  virtual void ShowWarning(std::string_view text) = 0;   // modal: caption "Warning", stop icon
+  virtual void SetStatus(std::string_view text) = 0;    // the status label (Label3)
+  virtual void RepaintStatus() = 0;                     // repaint the status label only
+  virtual void RepaintWindow() = 0;                     // repaint the whole window
+  virtual void ShowWarning(std::string_view text) = 0;  // modal: caption "Warning", stop icon
   // The error that ended a run: its text, the source line it arose on (when it arose on
   // one) and the error itself when the engine raised one (null otherwise, such as running
   // out of memory), whose Cause and CauseWord tell what the converter knows of its cause,
   // for the front end's cause and remedy texts (conversion/error_causes.h).
   virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
                          const ConversionError* error) = 0;
-  virtual void SetControlsEnabled(bool enabled) = 0;     // the input controls, in order
-  virtual void OpenFile(const std::string& path) = 0;    // open with the associated program
+  virtual void SetControlsEnabled(bool enabled) = 0;   // the input controls, in order
+  virtual void OpenFile(const std::string& path) = 0;  // open with the associated program
   // Progress at every 1000th line j (from 0) of m: the status text ProgressText(j, m), then
   // the whole window repainted every 10000 lines and the status label otherwise. A front
   // end whose painting costs more than converting a thousand lines may show it less often;
@@ -95,7 +95,7 @@ struct ConvertedProgram {
   std::string Body;    // one entry per source line, each ended with CR LF
   bool UnknownCodeSeen = false;
   std::vector<UnknownCodeUse> UnknownCodes;  // which were kept as comments, and where
-  std::vector<std::string> Diagnostics;  // notes on the program for the user (never output)
+  std::vector<std::string> Diagnostics;      // notes on the program for the user (never output)
 };
 
 // The header line 2 for an attribution text: "(" + text + ")" with every "(", ")" and
@@ -147,7 +147,7 @@ struct ListedLines : LineSource {
 };
 
 class InputFile;
-// The lines of an input file as it is read (conversion/file_io.h).
+// The lines of an input file as it is read (run/file_io.h).
 struct InputLines : LineSource {
   explicit InputLines(InputFile& file) : File(file) {}
   bool NextLine(std::string_view& line) override;
@@ -157,8 +157,9 @@ struct InputLines : LineSource {
 
 // Converts the source lines (as loaded). Throws ConversionError; one that arose while
 // converting a line has its Place and Diagnostics; one of the source's own has neither.
-ConvertedProgram ConvertLines(LineSource& source, const ConversionSettings& settings, const ConversionSinks& sinks = {});
-ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines,
-                              const ConversionSettings& settings, const ConversionSinks& sinks = {});
+ConvertedProgram ConvertLines(LineSource& source, const ConversionSettings& settings,
+                              const ConversionSinks& sinks = {});
+ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
+                              const ConversionSinks& sinks = {});
 
 }  // namespace chordwright

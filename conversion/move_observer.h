@@ -33,9 +33,9 @@ struct Move {
   ArcPlane Plane = ArcPlane::XY;
   // Angles are measured about the centre from the plane's first axis toward its second:
   // XY from X toward Y, XZ from X toward Z, YZ from Y toward Z.
-  bool Clockwise = false;  // turns from the second axis toward the first (SweepAngle < 0)
-  MovePoint Centre;        // the in-plane coordinates count; the normal one is the start's
-  double Radius = 0.0;     // mm
+  bool Clockwise = false;   // turns from the second axis toward the first (SweepAngle < 0)
+  MovePoint Centre;         // the in-plane coordinates count; the normal one is the start's
+  double Radius = 0.0;      // mm
   double StartAngle = 0.0;  // radians, the start point's angle about the centre
   double SweepAngle = 0.0;  // radians, signed: the arc runs from StartAngle to StartAngle + SweepAngle
   // The segments written for the arc: how many, and where the last one ends. The others end

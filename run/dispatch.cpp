@@ -1,11 +1,13 @@
-#include "conversion/dispatch.h"
+#include "run/dispatch.h"
 
 #include <array>
 #include <string_view>
 #include <vector>
 
+#include "codes/codes.h"
 #include "conversion/checked_math.h"
 #include "conversion/number_text.h"
+#include "motion/motion.h"
 
 namespace chordwright {
 
@@ -169,33 +171,6 @@ void OrderBlock(Line& line, const ConversionState& state) {
 Handler GHandler(std::int32_t code) {
   if (code < 0 || code >= static_cast<std::int32_t>(kGTable.size())) return UnknownG;
   return kGTable[static_cast<std::size_t>(code)];
-}
-
-namespace {
-
-// Counts the use for the summary: G and M codes by their number, other letters alone.
-void CountUnknownCode(ConversionState& state, char letter, double value, std::int64_t sourceLine) {
-  std::string code(1, letter);
-  if (letter == 'G' || letter == 'M') AppendNumberText(code, value);
-  for (UnknownCodeUse& use : state.UnknownCodes) {
-    if (use.Code != code) continue;
-    use.LastLine = sourceLine;
-    ++use.Count;
-    return;
-  }
-  state.UnknownCodes.push_back({std::move(code), sourceLine, sourceLine, 1});
-}
-
-}  // namespace
-
-void KeepAsComment(Line& line, ConversionState& state, char letter, double value, std::string_view note) {
-  state.UnknownCodeSeen = true;
-  CountUnknownCode(state, letter, value, line.SourceLine);
-  line.OutLine += "\n(";
-  line.OutLine += letter;
-  AppendNumberText(line.OutLine, value);
-  line.OutLine += note;
-  line.OutLine += ")\n";
 }
 
 void DispatchWord(Line& line, ConversionState& state) {

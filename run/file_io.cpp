@@ -1,4 +1,4 @@
-#include "conversion/file_io.h"
+#include "run/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -291,7 +291,8 @@ InputFile::InputFile(const std::string& path) : path_(path) {
   for (;;) {
     if (!zero) {
       const void* found = std::memchr(bytes.data(), '\0', bytes.size());
-      const std::size_t text = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+      const std::size_t text =
+          found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
       counter.Count(bytes.substr(0, text));
       if (found) {
         zero = true;
@@ -512,8 +513,10 @@ void NewFile::Commit() {
       Failed(errno);
     } else if (replace_) {
       placed = ::rename(temp_.c_str(), path_.c_str()) == 0;
-      if (placed) temp_.clear();
-      else Failed(errno);
+      if (placed)
+        temp_.clear();
+      else
+        Failed(errno);
     } else {
       // The rename serves file systems without hard links; the destructor removes the
       // temporary name after a link.

@@ -1,0 +1,48 @@
+// The handlers of the G and M codes and the words other than motions, one file per family
+// of codes. Named in the dispatch table only.
+#pragma once
+
+#include "conversion/handler_tools.h"
+
+namespace chordwright {
+
+// codes/plane_units_compensation.cpp
+void G4(Line& line, ConversionState& state);
+void G17_G18_G19(Line& line, ConversionState& state);
+void G20_G70(Line& line, ConversionState& state);
+void G21_G71(Line& line, ConversionState& state);
+void G40(Line& line, ConversionState& state);
+void G41_G42(Line& line, ConversionState& state);
+void G43_G44(Line& line, ConversionState& state);
+
+// codes/scaling_offsets.cpp
+void G49(Line& line, ConversionState& state);
+void G50(Line& line, ConversionState& state);
+void G51(Line& line, ConversionState& state);
+void G52_G92(Line& line, ConversionState& state);
+
+// codes/work_offsets.cpp
+void G54_to_G58(Line& line, ConversionState& state);
+void G59(Line& line, ConversionState& state);
+void G61(Line& line, ConversionState& state);
+void G64(Line& line, ConversionState& state);
+void G68(Line& line, ConversionState& state);
+
+// codes/distance_modes.cpp
+void G69(Line& line, ConversionState& state);
+void G90(Line& line, ConversionState& state);
+void G91(Line& line, ConversionState& state);
+void G93_G94_G98_G99(Line& line, ConversionState& state);
+void UnknownG(Line& line, ConversionState& state);
+
+// codes/machine_words.cpp
+void PassThroughWord(Line& line, ConversionState& state);  // D N O R S
+void FWord(Line& line, ConversionState& state);
+void MWord(Line& line, ConversionState& state);
+void PWord(Line& line, ConversionState& state);
+void TWord(Line& line, ConversionState& state);
+// Any other letter: E, H, L, Q, U, V, W; X, Y, Z, A, B, C while no motion code is in force;
+// I, J, K outside an arc mode.
+void UnknownLetter(Line& line, ConversionState& state);
+
+}  // namespace chordwright

@@ -1,0 +1,26 @@
+// The table of word handlers, by letter and by G and M code: the one place that names the
+// handlers of motion/ and codes/. Every handler takes the current word (line.WordLetter,
+// line.WordValue), may take the words that belong to it from the rest of the line, updates
+// the state and appends its output text to line.OutLine.
+#pragma once
+
+#include "conversion/handler_tools.h"
+
+namespace chordwright {
+
+// Hands the current word to the handler of its letter (and code, for G words).
+void DispatchWord(Line& line, ConversionState& state);
+
+// In the standard reading a line that runs an arc (a G2 or G3 word, or an arc mode continued
+// by its words) acts as one block, as controllers read it: its words are put in the order in
+// which they act, and the line is read again from the start in that order. First the
+// comments in front of its first word and the N and O words; then the F, S and T words and
+// the M words other than M0, M1, M2, M30 and M60, so that the arc runs at the block's feed,
+// speed and tool; then the rest of the line in its order; then M0, M1, M2, M30 and M60; the
+// comments after the last word stay last. Any other line is left as it is.
+void OrderBlock(Line& line, const ConversionState& state);
+
+// The G handler for a code (the word's value truncated toward zero).
+Handler GHandler(std::int32_t code);
+
+}  // namespace chordwright
