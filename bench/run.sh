@@ -2,10 +2,12 @@
 # The benchmark: builds a Release chordwright-convert, generates the benchmark programs
 # (bench/generate_programs.cpp), converts each several times with one thread (pinned to
 # one core) and with all threads (on every core), and prints a table of medians, one row
-# a program and thread count, with the targets checked.
+# a program and thread count, with the targets checked; then the previews of some programs
+# and, where node and gcode-toolpath are installed, a peer converting the arcs program.
 #
 #   bench/run.sh [--runs N] [--seed N] [--scale F] [--cpu N] [--programs a,b,...]
-#                [--threads LIST] [--data DIR] [--build DIR] [--keep]
+#                [--threads LIST] [--previews a,b,...|none] [--peer] [--data DIR]
+#                [--build DIR] [--keep]
 #
 #   --runs      conversions (and copies) per program and thread count; medians are
 #               quoted (default 5)
@@ -23,6 +25,15 @@
 #               --threads with the number of cores and runs on every core. A converter
 #               without --threads runs the one-thread rows only, without the option.
 #               With both, the outputs must be the same (sha256) or the run fails.
+#   --previews  the programs (among those run) whose previews are timed (default mill;
+#               none for no preview rows): for each thread count, --preview FILE.png and
+#               --preview FILE.svg with the conversion, and --preview-only --preview
+#               FILE.png alone, at the default size (1600x1200)
+#   --peer      install the npm package gcode-toolpath (with npm, into peer/ in the build
+#               folder) if it is not there yet. Whenever node and that package are there,
+#               and the arcs program is run, bench/peer_arcs.js converts it as well: the
+#               package reads the program and the driver cuts every arc into the same
+#               segments and writes them as G1 lines (one thread, pinned as above)
 #   --data      folder of the generated programs and outputs
 #               (default ${TMPDIR:-/tmp}/chordwright-bench-seedN-scaleF; programs of the
 #               same seed, scale and generator found there are reused)
@@ -40,6 +51,9 @@
 # time / copy time, the copy being `cp` of the finished output, timed in the same run on
 # the pinned core. Times are wall-clock medians; "cpu s" is the median user + system time
 # (of every thread), a check on how much other work on the machine slowed a run.
+# The previews' and the peer's rows: the same medians of time, cpu time and peak memory,
+# the size of the picture (or of the peer's output), and the time against the program's
+# conversion alone with the same threads ("x conv"; the peer's against one thread).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +66,8 @@ threads=1,all
 data=
 build="$root/build-release"
 keep=0
+previews=mill
+peer=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
@@ -63,6 +79,8 @@ while [ $# -gt 0 ]; do
     --data) data=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --keep) keep=1; shift ;;
+    --previews) previews=$2; shift 2 ;;
+    --peer) peer=1; shift ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "bench/run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -93,6 +111,23 @@ if [ -z "${EPOCHREALTIME:-}" ]; then
   echo "bench/run.sh needs bash 5 (EPOCHREALTIME)" >&2
   exit 1
 fi
+
+# ---- The peer ----
+# gcode-toolpath is installed only when asked for (--peer), with npm, into the build
+# folder; its row is run whenever node and the package are there.
+peer_prefix="$build/peer"
+peer_ready=0
+if [ $peer -eq 1 ] && [ ! -d "$peer_prefix/node_modules/gcode-toolpath" ]; then
+  if command -v npm >/dev/null; then
+    echo "Installing gcode-toolpath into $peer_prefix"
+    mkdir -p "$peer_prefix"
+    npm install --prefix "$peer_prefix" --no-audit --no-fund --no-save gcode-toolpath >/dev/null
+  else
+    echo "bench/run.sh: --peer needs npm (apt-get install npm)" >&2
+    exit 1
+  fi
+fi
+command -v node >/dev/null && [ -d "$peer_prefix/node_modules/gcode-toolpath" ] && peer_ready=1
 
 # ---- Release build ----
 echo "Building a Release chordwright-convert in $build"
@@ -177,7 +212,36 @@ echo "Compiler: $(c++ --version | head -1); kernel $(uname -r)"
 echo "Seed $seed, scale $scale, $runs runs a program and thread count (huge: 1), medians; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
+# Runs "$@" $program_runs times, each after removing the files of $fresh, and sets m_time,
+# m_cpu and m_kb to the medians of wall time, user + system time and peak resident memory.
+# The benchmark ends if the command fails; $1 names it in the message.
+measure() {
+  local what=$1 r t0 t1 status kb user sys times=() cpus=() kbs=()
+  shift
+  for ((r = 1; r <= program_runs; r++)); do
+    rm -f "${fresh[@]}"
+    t0=$(now)
+    status=0
+    /usr/bin/time -f "%M %U %S" -o "$data/time.txt" "$@" >"$data/stdout.txt" 2>"$data/stderr.txt" || status=$?
+    t1=$(now)
+    if [ $status -ne 0 ]; then
+      echo "$what failed (exit $status):" >&2
+      cat "$data/stderr.txt" >&2
+      exit 1
+    fi
+    times+=("$(elapsed "$t0" "$t1")")
+    read -r kb user sys < <(tail -1 "$data/time.txt")
+    kbs+=("$kb")
+    cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')")
+  done
+  m_time=$(printf '%s\n' "${times[@]}" | median)
+  m_kb=$(printf '%s\n' "${kbs[@]}" | median)
+  m_cpu=$(printf '%s\n' "${cpus[@]}" | median)
+}
+
 results=()
+extra_rows=()  # the previews' and the peer's: program kind threads time cpu kb bytes conversion-time
+declare -A one_thread_time segments_of
 for p in ${programs//,/ }; do
   read -r _ in_lines in_bytes arcs longest < <(grep "^$p " "$data/programs.txt")
   in="$data/$p.nc"
@@ -198,25 +262,8 @@ for p in ${programs//,/ }; do
       run=(taskset -c "$cpu" "$convert")
       [ $has_threads -eq 0 ] || run+=(--threads 1)
     fi
-    conv_times=()
-    cpu_times=()
-    rss=()
-    for ((r = 1; r <= program_runs; r++)); do
-      rm -f "$out"
-      t0=$(now)
-      status=0
-      /usr/bin/time -f "%M %U %S" -o "$data/time.txt" "${run[@]}" --quiet "$@" "$in" "$out" 2>"$data/stderr.txt" || status=$?
-      t1=$(now)
-      if [ $status -ne 0 ]; then
-        echo "chordwright-convert failed on $p with $n thread(s) (exit $status):" >&2
-        cat "$data/stderr.txt" >&2
-        exit 1
-      fi
-      conv_times+=("$(elapsed "$t0" "$t1")")
-      read -r kb user sys < <(tail -1 "$data/time.txt")
-      rss+=("$kb")
-      cpu_times+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')")
-    done
+    fresh=("$out")
+    measure "chordwright-convert on $p with $n thread(s)" "${run[@]}" --quiet "$@" "$in" "$out"
     # Every thread count must give the same output.
     if [ ${#thread_rows[@]} -gt 1 ]; then
       sum=$(sha256sum "$out" | cut -d' ' -f1)
@@ -227,10 +274,24 @@ for p in ${programs//,/ }; do
         exit 1
       fi
     fi
-    t=$(printf '%s\n' "${conv_times[@]}" | median)
-    kb=$(printf '%s\n' "${rss[@]}" | median)
-    tcpu=$(printf '%s\n' "${cpu_times[@]}" | median)
+    t=$m_time kb=$m_kb tcpu=$m_cpu
     rows+=("$t $kb $tcpu $n")
+    # The previews: PNG and SVG with the conversion, and PNG alone.
+    if [[ ",$previews," == *",$p,"* ]]; then
+      shown="$data/$p.preview-out"
+      for kind in png svg png-alone; do
+        picture="$data/$p.preview.${kind%-alone}"
+        fresh=("$picture" "$shown")
+        if [ "$kind" = png-alone ]; then
+          measure "the preview of $p ($kind, $n thread(s))" "${run[@]}" --quiet "$@" --preview-only --preview "$picture" "$in"
+        else
+          measure "the preview of $p ($kind, $n thread(s))" "${run[@]}" --quiet "$@" --preview "$picture" "$in" "$shown"
+        fi
+        extra_rows+=("$p $kind $n $m_time $m_cpu $m_kb $(stat -c %s "$picture") $t")
+        [ $keep -eq 1 ] || rm -f "${fresh[@]}"
+      done
+    fi
+    if [ "$n" -eq 1 ]; then one_thread_time[$p]=$t; fi
   done
   # The copy floor (not for huge: a second copy of its output would need another 11 GB).
   tc=0
@@ -248,13 +309,32 @@ for p in ${programs//,/ }; do
   fi
   out_bytes=$(stat -c %s "$out")
   out_lines=$(wc -l <"$out")
+  segments_of[$p]=$((arcs > 0 ? out_lines - in_lines - 6 + arcs : 0))
   [ $keep -eq 1 ] || rm -f "$out"
   for row in "${rows[@]}"; do
     read -r t kb tcpu n <<<"$row"
     results+=("$p $n $in_lines $in_bytes $arcs $out_lines $out_bytes $t $tc $kb $tcpu $longest")
   done
 done
-rm -f "$data/time.txt" "$data/stderr.txt"
+
+# ---- The peer ----
+peer_note=
+if [[ ",$programs," != *",arcs,"* ]]; then
+  peer_note="not run: the arcs program was not asked for"
+elif [ $peer_ready -eq 0 ]; then
+  peer_note="not run: needs node and gcode-toolpath (bench/run.sh --peer installs it)"
+else
+  program_runs=$runs
+  out="$data/arcs.peer.out"
+  fresh=("$out")
+  measure "bench/peer_arcs.js on arcs" taskset -c "$cpu" node "$root/bench/peer_arcs.js" "$peer_prefix" \
+    --max-segment-length 1.0 --max-angle 10 "$data/arcs.nc" "$out"
+  read -r _ _ _ peer_segments <"$data/stdout.txt"
+  extra_rows+=("arcs gcode-toolpath 1 $m_time $m_cpu $m_kb $(stat -c %s "$out") ${one_thread_time[arcs]:-0}")
+  peer_note="gcode-toolpath $(node -p "require(require.resolve('gcode-toolpath/package.json', { paths: ['$peer_prefix'] })).version"), node $(node --version): $peer_segments segments, chordwright-convert ${segments_of[arcs]}"
+  [ $keep -eq 1 ] || rm -f "$out"
+fi
+rm -f "$data/time.txt" "$data/stderr.txt" "$data/stdout.txt"
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
@@ -323,3 +403,21 @@ function absent(what, one, value) {
   printf "  %-4s %-68s %s\n", "n/a", what, why ((one in have) ? "; " value : "")
 }
 '
+
+# ---- Previews and the peer ----
+echo
+printf '%-13s %-16s %3s %8s %8s %8s %9s %7s\n' program run thr "time s" "cpu s" "peak MB" "file MB" "x conv"
+for row in "${extra_rows[@]}"; do
+  read -r p kind n t tcpu kb bytes tconv <<<"$row"
+  case "$kind" in
+    png) label="--preview .png" ;;
+    svg) label="--preview .svg" ;;
+    png-alone) label="--preview-only" ;;
+    *) label=$kind ;;
+  esac
+  awk -v p="$p" -v l="$label" -v n="$n" -v t="$t" -v c="$tcpu" -v kb="$kb" -v b="$bytes" -v tc="$tconv" 'BEGIN {
+    ratio = tc > 0 ? sprintf("%.2f", t / tc) : "-"
+    printf "%-13s %-16s %3d %8.3f %8.2f %8.1f %9.1f %7s\n", p, l, n, t, c, kb * 1024 / 1e6, b / 1e6, ratio }'
+done
+[ ${#extra_rows[@]} -gt 0 ] || echo "(no preview rows: --previews none or no such program run)"
+echo "Peer: $peer_note"

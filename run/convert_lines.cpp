@@ -87,7 +87,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   // need not be told apart.
   std::optional<SegmentPipeline> pipeline;
   if (sinks.Body && !sinks.EntryEnds && sinks.Threads > 1) {
-    pipeline.emplace(*sinks.Body, sinks.Threads);
+    pipeline.emplace(*sinks.Body, sinks.Threads, sinks.BeforeThreadStart);
     body.pipeline = &*pipeline;
     line.SegmentJobs = &body.jobs;
   }

@@ -60,6 +60,10 @@ struct ConversionSinks {
   // written on Threads - 1 more threads besides the calling one. The body is the same
   // byte for byte, and every error of a line the same and on the same line.
   int Threads = 1;
+  // Called before each of those threads is started (1 to Threads - 1). A test makes it
+  // throw std::system_error, as starting a thread does when the system has no more; the
+  // run then goes on with the threads it has.
+  void (*BeforeThreadStart)(int thread) = nullptr;
 };
 
 // The source lines of a run, given one at a time.

@@ -44,12 +44,15 @@ void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, s
   out.append(from, end);
 }
 
-SegmentPipeline::SegmentPipeline(BodySink& sink, int threads)
+SegmentPipeline::SegmentPipeline(BodySink& sink, int threads, void (*beforeThreadStart)(int thread))
     : sink_(sink), maxInFlight_(std::min(2 * static_cast<std::size_t>(threads) + 4, kMostBlocksInFlight)) {
   // The calling thread expands blocks itself whenever it would wait, so the run goes on
   // with the workers there are when the system runs out of threads.
   try {
-    for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    for (int t = 1; t < threads; ++t) {
+      if (beforeThreadStart) beforeThreadStart(t);
+      workers_.emplace_back([this] { Work(); });
+    }
   } catch (const std::system_error&) {
   }
 }

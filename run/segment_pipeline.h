@@ -34,7 +34,9 @@ inline constexpr std::size_t kPipelineBlockBytes = std::size_t{1} << 18;
 class SegmentPipeline {
  public:
   // `threads` in all, the converting thread included (at least 2 to be of use).
-  SegmentPipeline(BodySink& sink, int threads);
+  // `beforeThreadStart`, when given, is called before each worker is started
+  // (ConversionSinks::BeforeThreadStart).
+  SegmentPipeline(BodySink& sink, int threads, void (*beforeThreadStart)(int thread) = nullptr);
   // Stops the workers and waits for them. What was not passed on by then never is.
   ~SegmentPipeline();
   SegmentPipeline(const SegmentPipeline&) = delete;

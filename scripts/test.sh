@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the test suite, the
-# Debian package and its checks, the fuzzer for about a minute, and the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Debian package and its checks, the fuzzer for about a minute, the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the tests that run threads
+# (the segment pipeline, the driver, jobs at once, the preview) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +31,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCHORDWRIGHT_SANITIZ
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Only the tests that run more than one thread: the thread tests, the driver's (a stop
+# asked from another thread), the command line's jobs at once and the preview's (converted
+# and drawn on worker threads). The converter they run is built with TSan too; a race it
+# reports fails its test through the exit status and standard error.
+echo "== ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHORDWRIGHT_TSAN=ON \
+  -DCHORDWRIGHT_BUILD_APP=OFF -DCHORDWRIGHT_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target engine_tests preview_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+  -R '^(Threads|DriverTest|StopRequest|CommandLine)\.|^preview\.'

@@ -292,7 +292,7 @@ TEST_F(CommandLine, TwoJobsAtOnce) {
   EXPECT_EQ(two.status, 1);
   for (int i = 0; i < 8; i += 2) {
     const std::string name = "/p" + std::to_string(i) + ".nc";
-    EXPECT_EQ(Read("parallel" + name), Read("serial" + name));
+    EXPECT_EQ(testing::FirstDifference(Read("parallel" + name), Read("serial" + name)), "") << name;
   }
   // Every file's lines stand together: the file names change only between blocks.
   std::vector<std::string> blocks;

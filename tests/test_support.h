@@ -74,6 +74,25 @@ inline std::string TimeLine(const Conversion& c) {
   return c.Header.substr(end + 2, c.Header.size() - end - 4);
 }
 
+// Where two texts part: "" when they are equal, else the first differing line of each
+// with its number, so that a failing comparison of megabytes prints a line, not a diff.
+inline std::string FirstDifference(std::string_view a, std::string_view b) {
+  if (a == b) return "";
+  std::size_t at = 0, line = 1;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) {
+    if (a[at] == '\n') ++line;
+    ++at;
+  }
+  auto lineAround = [&](std::string_view text) {
+    const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = start == std::string_view::npos || at == 0 ? 0 : start + 1;
+    const std::size_t end = text.find('\n', from);
+    return std::string(text.substr(from, (end == std::string_view::npos ? text.size() : end) - from).substr(0, 200));
+  };
+  return "line " + std::to_string(line) + ": \"" + lineAround(a) + "\" against \"" + lineAround(b) + "\" (" +
+         std::to_string(a.size()) + " and " + std::to_string(b.size()) + " bytes)";
+}
+
 // Keeps the body passed on, and the largest piece it came in.
 struct StringSink : BodySink {
   void Write(std::string_view piece) override {

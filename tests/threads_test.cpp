@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -188,7 +189,9 @@ std::vector<Case> WholePrograms() {
   cases.push_back(
       {"many arcs on one line", "G0 X0 Y0\n  " + fullCircles + " M3 \t\nG1 X1\n" + fullCircles, Settings(false)});
   // Arcs of 31,416 segments, cut into several jobs: relative and absolute E, incremental.
-  cases.push_back({"long arcs",
+  // The only case of relative E shared across jobs: a job after the first starts from the
+  // share of the segments before it.
+  cases.push_back({"long arcs: relative E shared across jobs",
                    "G0 X0 Y0\nM83\nG2 X0 Y0 I50 J0 E3.3\nG91\nG3 X0 Y0 I-50 J0 E2 Z1 A5\nM82\n"
                    "G90\nG2 X0 Y0 I50 J0 E7.7 F500\nG18\nG2 X0 Z1 I50 K0 G53 E9\n",
                    Settings(true, "0.01")});
@@ -254,8 +257,9 @@ TEST(Threads, SameErrorOnTheSameLine) {
   }
 }
 
-// A write that fails, on whichever thread it happens, ends the run with its own error.
-TEST(Threads, AFailedWriteEndsTheRunWithItsError) {
+// A write that fails, on whichever thread it happens (a worker's included), ends the run
+// with its own error.
+TEST(Threads, AFailedWriteOnAWorkerEndsTheRunWithItsError) {
   struct FailingSink : BodySink {
     void Write(std::string_view piece) override {
       written += piece.size();
@@ -289,8 +293,42 @@ TEST(Threads, AFailedWriteEndsTheRunWithItsError) {
   }
 }
 
-// A line holding a zero byte (no loaded line does) is passed on as it is, as on one thread.
-TEST(Threads, LinesWithZeroBytesAsOnOneThread) {
+// Starting a thread fails when the process may have no more (RLIMIT_NPROC, a cgroup's
+// pids limit): the run goes on with the workers it could start, or on the calling thread
+// alone, and writes the body it writes on one thread.
+TEST(Threads, FewerThreadsWhenTheSystemGivesNoMore) {
+  const struct {
+    const char* name;
+    void (*beforeThreadStart)(int thread);
+  } limits[] = {
+      {"no thread starts",
+       [](int) { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+      {"only the first starts",
+       [](int thread) {
+         if (thread > 1) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       }},
+  };
+  const std::string program = ProgramMaker(13, true).Program(6000);
+  StringSink one;
+  ConvertLines(SplitLines(program), Settings(true), {.Body = &one, .Threads = 1});
+  for (const auto& limit : limits) {
+    SCOPED_TRACE(limit.name);
+    StringSink sink;
+    std::string error;
+    try {
+      ConvertLines(SplitLines(program), Settings(true),
+                   {.Body = &sink, .Threads = 4, .BeforeThreadStart = limit.beforeThreadStart});
+    } catch (const ConversionError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(sink.body == one.body) << "bodies of " << sink.body.size() << " and " << one.body.size() << " bytes";
+  }
+}
+
+// A listed line holding a zero byte (no loaded line does, but ConvertLines takes any list)
+// is passed on as it is, as on one thread.
+TEST(Threads, ListedLinesWithZeroBytesAsOnOneThread) {
   const std::string arcs = Repeat("G2 X0 Y0 I1 J0\n", 3000);
   const std::string program = "G0 X0 Y0\n" + arcs + std::string("(a\0b) G2 X0 Y0 I1 J0 \0\n", 23) + arcs;
   std::vector<std::string_view> lines;

@@ -279,6 +279,45 @@ TEST_F(PreviewTest, ArcsOfOtherPlanesInTheirOwnView) {
   }
 }
 
+// The extents take in the quarter points (where a circle is widest along an axis) that an
+// arc passes, and only those: an arc between two axes reaches no axis.
+TEST(PreviewBounds, ArcsReachOnlyTheQuarterPointsTheyPass) {
+  // Radius 10 about the origin: the sine and cosine of 30 and 10 degrees.
+  const double s30 = 5.0, c30 = 10 * std::cos(kPi / 6), s10 = 10 * std::sin(kPi / 18), c10 = 10 * std::cos(kPi / 18);
+  const struct {
+    double startDegrees, sweepDegrees;
+    double minX, maxX, minY, maxY;
+  } cases[] = {
+      {30, 30, s30, c30, s30, c30},     // crosses no axis
+      {60, -30, s30, c30, s30, c30},    // the same, clockwise
+      {30, 90, -s30, c30, s30, 10},     // passes 90
+      {-30, 60, c30, 10, -s30, s30},    // passes 0
+      {350, 20, c10, 10, -s10, s10},        // passes 360
+      {-150, -60, -10, -c30, -s30, s30},  // clockwise through 180
+      {0, 90, 0, 10, 0, 10},            // from one quarter point to the next
+      {45, 360, -10, 10, -10, 10},      // a full circle
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.startDegrees) + " + " + std::to_string(c.sweepDegrees) + " degrees");
+    const double a0 = c.startDegrees * kPi / 180, a1 = (c.startDegrees + c.sweepDegrees) * kPi / 180;
+    Move m = Straight(MoveKind::Arc, 1, {10 * std::cos(a0), 10 * std::sin(a0), 0}, {10 * std::cos(a1), 10 * std::sin(a1), 0});
+    m.Plane = ArcPlane::XY;
+    m.Clockwise = c.sweepDegrees < 0;
+    m.Centre = {0, 0, 0};
+    m.Radius = 10;
+    m.StartAngle = a0;
+    m.SweepAngle = a1 - a0;
+    m.SegmentCount = 1;
+    m.LastSegmentEnd = m.End;
+    Toolpath path;
+    RecordMove(path, m);
+    EXPECT_NEAR(path.Bounds.Min[0], c.minX, 1e-9);
+    EXPECT_NEAR(path.Bounds.Max[0], c.maxX, 1e-9);
+    EXPECT_NEAR(path.Bounds.Min[1], c.minY, 1e-9);
+    EXPECT_NEAR(path.Bounds.Max[1], c.maxY, 1e-9);
+  }
+}
+
 TEST_F(PreviewTest, LegendHasTheCountsLimitsAndRunningTime) {
   Toolpath path = SquareAndCircle();
   path.Totals.MaxAngleText = "5<&>";

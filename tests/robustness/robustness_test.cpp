@@ -574,6 +574,15 @@ TEST_F(Robustness, InputChangedWhileItWasRead) {
       {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "G1 X0\n"; }},
       {"same size, new modification time",
        [](const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) - std::chrono::seconds(10)); }},
+      // Rewritten within the same second: only the nanoseconds of the time tell.
+      {"same size, other bytes, 1 ms later",
+       [](const fs::path& p) {
+         const auto time = fs::last_write_time(p);
+         const auto sinceSecond = time.time_since_epoch() % std::chrono::seconds(1);
+         const auto ms = std::chrono::milliseconds(1);
+         std::fstream(p, std::ios::in | std::ios::out | std::ios::binary).write("G0", 2);
+         fs::last_write_time(p, sinceSecond >= ms ? time - ms : time + ms);
+       }},
       {"same size and time, other bytes",  // not seen: the file looks unchanged
        [](const fs::path& p) {
          const auto time = fs::last_write_time(p);
