@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "run/output_names.h"
+
 namespace chordwright::cli {
 
 namespace {
@@ -302,11 +304,22 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   return result;
 }
 
-std::string NameBeside(const std::string& input, const std::string& text) {
-  const std::size_t lastSlash = input.find_last_of('/');
-  const std::size_t lastDot = input.find_last_of('.');
-  const bool hasExtension = lastDot != std::string::npos && (lastSlash == std::string::npos || lastDot > lastSlash);
-  return (hasExtension ? input.substr(0, lastDot) : input) + " " + text + ".nc";
+std::optional<std::string> LimitOptionsProblem(const ConversionSettings& settings) {
+  const std::optional<std::string> problem = LimitTextProblem(settings);
+  if (!problem) return std::nullopt;
+  const std::string prefix = std::string(kProgramName) + ": ";
+  std::string text = prefix + *problem + "\n";
+  // "0,5" as a locale with a decimal comma writes it.
+  const struct {
+    const char* Refusal;
+    const std::string& Text;
+  } limits[] = {{kMaxSegmentLengthRefusal, settings.MaxSegmentLengthText},
+                {kMaxAngleRefusal, settings.MaxAngleText},
+                {kMaxDeviationRefusal, settings.MaxDeviationText}};
+  for (const auto& limit : limits)
+    if (*problem == limit.Refusal && limit.Text.find(',') != std::string::npos)
+      text += prefix + "use '.' as the decimal separator\n";
+  return text;
 }
 
 namespace {
@@ -335,7 +348,7 @@ JobList JobsOfOperands(const Options& options) {
     return list;
   }
   if (options.Suffix || files.size() == 1) {
-    const std::string text = options.Suffix.value_or("Chordwright");
+    const std::string text = options.Suffix.value_or(kOutputNameText);
     for (const std::string& input : files) {
       if (input == "-") {
         list.Problem = "standard input (-) has no name to put an output beside";

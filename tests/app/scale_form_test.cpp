@@ -122,16 +122,19 @@ TEST_F(ScaleForm, KeepsTheBoxTextsAsTheyStood) {
   }
 }
 
-TEST(OutputName, ReplacesTheExtensionAfterTheLastSlash) {
+// The output name is the engine's rule (tests/output_names_test.cpp); the folder is where
+// the dialogs open next.
+TEST(OutputName, KeepsTheExtensionAndTheFolder) {
   const struct {
     const char* Input;
     const char* Output;
     const char* Folder;
   } cases[] = {
-      {"/cnc/Part.tap", "/cnc/Part Chordwright.nc", "/cnc"},
+      {"/cnc/Part.tap", "/cnc/Part Chordwright.tap", "/cnc"},
       {"/jobs.old/part", "/jobs.old/part Chordwright.nc", "/jobs.old"},
-      {"/a/b.c.nc", "/a/b.c Chordwright.nc", "/a"},
+      {"/a/b.c.gcode", "/a/b.c Chordwright.gcode", "/a"},
       {"/part.nc", "/part Chordwright.nc", "/"},
+      {"/cnc/Fr\xc3\xa4se.ngc", "/cnc/Fr\xc3\xa4se Chordwright.ngc", "/cnc"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DerivedOutputName(QString::fromUtf8(c.Input)).toStdString(), c.Output);
@@ -149,7 +152,7 @@ TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
 
   form->OriginalGCodeButton->click();
   EXPECT_EQ(form->Edit1->text(), cnc + "/Part.tap");
-  EXPECT_EQ(form->Edit2->text(), cnc + "/Part Chordwright.nc");
+  EXPECT_EQ(form->Edit2->text(), cnc + "/Part Chordwright.tap");
 
   form->NewGCodeButton->click();
   EXPECT_EQ(form->Edit2->text(), out + "/x.nc");
