@@ -57,8 +57,8 @@ void ShowMessageBox(QWidget* parent, const Message& message) {
 }
 
 bool AskWithMessageBox(QWidget* parent, const Message& message) {
-  QMessageBox box(BoxIcon(message.Icon), message.Caption, message.Text, QMessageBox::Yes | QMessageBox::No,
-                  parent);
+  QMessageBox box(BoxIcon(message.Icon), message.Caption, message.Text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);

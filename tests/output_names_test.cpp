@@ -14,8 +14,8 @@ TEST(OutputName, PutsTheTextBeforeTheExtensionItKeeps) {
     const char* Output;
   } cases[] = {
       {"/cnc/Part.tap", "Chordwright", "/cnc/Part Chordwright.tap"},
-      {"part.gcode", "Chordwright", "part Chordwright.gcode"},  // printers list only .gcode
-      {"/a/b.c.nc", "done", "/a/b.c done.nc"},                 // the last "." only
+      {"part.gcode", "Chordwright", "part Chordwright.gcode"},             // printers list only .gcode
+      {"/a/b.c.nc", "done", "/a/b.c done.nc"},                             // the last "." only
       {"/jobs.old/part", "Chordwright", "/jobs.old/part Chordwright.nc"},  // a "." before the last "/"
       {"plain", "done", "plain done.nc"},
       {"part.", "Chordwright", "part Chordwright.nc"},  // a bare "." is no extension

@@ -54,8 +54,8 @@ struct SeamRecorder {
   std::vector<bool> ControlsEnabledAtMessage;
   std::vector<QString> Opened;
   std::vector<QWidget*> WatchedControls;
-  std::deque<bool> Replies;         // Yes (true) or No to each question, in turn; empty: No
-  std::vector<Message> Questions;   // as each was asked
+  std::deque<bool> Replies;        // Yes (true) or No to each question, in turn; empty: No
+  std::vector<Message> Questions;  // as each was asked
 
   WindowSeams Seams() {
     return WindowSeams{
