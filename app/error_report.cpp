@@ -9,8 +9,6 @@ namespace {
 
 // Longest source line a report quotes whole; a longer one is cut, with an ellipsis.
 constexpr qsizetype kLongestQuotedLine = 160;
-// Most notes the notes box lists; the rest are counted.
-constexpr std::size_t kMostNotesListed = 50;
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -88,13 +86,13 @@ void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view
 
 Message NotesReport(const std::vector<std::string>& notes) {
   QString text;
-  for (std::size_t i = 0; i < notes.size() && i < kMostNotesListed; ++i) {
+  for (std::size_t i = 0; i < notes.size(); ++i) {
     if (i) text += QLatin1Char('\n');
-    text += QuotedLine(notes[i]);
+    text += Shown(notes[i]);
   }
-  if (notes.size() > kMostNotesListed)
-    text += QStringLiteral("\n(%1 more)").arg(notes.size() - kMostNotesListed);
-  return Message{MessageIcon::Information, QLatin1String(kNotesCaption), text, QString()};
+  Message report{MessageIcon::Information, QLatin1String(kNotesCaption), text, QString()};
+  report.Scrolls = true;
+  return report;
 }
 
 }  // namespace chordwright::app

@@ -34,7 +34,7 @@ void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view
                      const ConversionError* error = nullptr);
 
 // The notes of a run (the unknown-codes summary first, then the arc notes, each with its
-// line), one a line.
+// line), every one whole, one a line, for a box that scrolls.
 Message NotesReport(const std::vector<std::string>& notes);
 
 }  // namespace chordwright::app

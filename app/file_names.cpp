@@ -1,12 +1,11 @@
 #include "app/file_names.h"
 
+#include "run/output_names.h"
+
 namespace chordwright::app {
 
 QString DerivedOutputName(const QString& inputName) {
-  const qsizetype lastSlash = inputName.lastIndexOf(QLatin1Char('/'));
-  const qsizetype lastDot = inputName.lastIndexOf(QLatin1Char('.'));
-  const QString stem = lastDot > lastSlash ? inputName.left(lastDot) : inputName;
-  return stem + QStringLiteral(" Chordwright.nc");
+  return QString::fromStdString(NameBeside(inputName.toStdString()));
 }
 
 QString FolderPartOf(const QString& fileName) {

@@ -5,9 +5,9 @@
 
 namespace chordwright::app {
 
-// The input name with its extension replaced by " Chordwright.nc"; the extension is the
-// part from the last "." after the last "/", and a name without one gets the ending added:
-//   /cnc/Part.tap   -> /cnc/Part Chordwright.nc
+// The output name the engine's rule gives the input (run/output_names.h): " Chordwright"
+// before the extension, which is kept:
+//   /cnc/Part.tap   -> /cnc/Part Chordwright.tap
 //   /jobs.old/part  -> /jobs.old/part Chordwright.nc
 QString DerivedOutputName(const QString& inputName);
 

@@ -29,11 +29,9 @@
 namespace chordwright::app {
 namespace {
 
-// The row of Max Deviation, under the two other limits, moves the buttons down; the Preview
-// button sits under Help, in a row of its own.
+// The row of Max Deviation and Reading, under the two other limits, moves the buttons down.
 constexpr int kDeviationRow = 27;
-constexpr int kPreviewRow = 35;
-constexpr QSize kClientSize(455, 200 + kDeviationRow + kPreviewRow);
+constexpr QSize kClientSize(455, 200 + kDeviationRow);
 
 template <typename Control>
 Control* MakeControl(QWidget* form, const char* name, const char* text, QRect rect) {
@@ -64,10 +62,6 @@ QLabel* MakeRightLabel(QWidget* form, const char* name, const char* text, QRect 
   PlaceLabel(*label, rect, leftLimit);
   return label;
 }
-
-const QStringList kSaveDialogFilters = {QStringLiteral("G Code Files (*.nc *.tap *.ncc)"),
-                                        QStringLiteral("Text Files (*.txt)"),
-                                        QStringLiteral("All Files (*)")};
 
 bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
@@ -136,10 +130,10 @@ void TScaleForm::CreateControls() {
   Edit2 = MakeEdit(this, "Edit2", {13, 78, 348, 21});
   NewGCodeButton = MakeControl<QPushButton>(this, "NewGCodeButton", "Browse", {381, 78, 65, 20});
   Label3 = MakeLabel(this, "Label3", "", {13, 111, 0, 13});
-  Label4 = MakeRightLabel(this, "Label4", "Max Segment Length", {8, 132, 105, 13}, 4, false);
+  Label4 = MakeRightLabel(this, "Label4", "Max Segment Length (mm)", {8, 124, 105, 26}, 4, true);
   Edit3 =
       MakeEdit(this, "Edit3", {120, 128, 121, 21}, "Maximum length of a segment simulating an arc");
-  Label5 = MakeRightLabel(this, "Label5", "Max Arc Angle (Degrees)", {255, 124, 69, 26}, 247, true);
+  Label5 = MakeRightLabel(this, "Label5", "Max Arc Angle (degrees)", {255, 124, 69, 26}, 247, true);
   Edit4 = MakeEdit(this, "Edit4", {328, 128, 121, 21},
                    "Maximum angle subtended by a segment around the arc centre (degrees)");
   ConvertButton =
@@ -149,31 +143,32 @@ void TScaleForm::CreateControls() {
       MakeControl<QPushButton>(this, "CloseButton", "Close", {119, 162 + kDeviationRow, 65, 27});
   HelpButton =
       MakeControl<QPushButton>(this, "HelpButton", "Help", {374, 162 + kDeviationRow, 72, 27});
-  // In the room between Close and Help.
-  Label6 =
-      MakeRightLabel(this, "Label6", "Reading", {192, 169 + kDeviationRow, 48, 13}, 188, false);
-  ReadingBox = new QComboBox(this);
-  ReadingBox->setObjectName(QStringLiteral("ReadingBox"));
-  ReadingBox->addItems({QStringLiteral("Legacy"), QStringLiteral("Standard")});
-  ReadingBox->setGeometry(246, 165 + kDeviationRow, 116, 21);
+  // The second row of the form: Max Deviation under Max Segment Length, Reading under Max
+  // Arc Angle.
   Label7 = MakeRightLabel(this, "Label7", "Max Deviation (mm)", {8, 159, 105, 13}, 4, false);
   Edit5 = MakeEdit(this, "Edit5", {120, 155, 121, 21},
                    "Largest distance between a segment and its arc (mm); empty for no limit");
-  PreviewButton = MakeControl<QPushButton>(this, "PreviewButton", "Preview",
-                                           {374, 162 + kDeviationRow + kPreviewRow, 72, 27});
+  Label6 = MakeRightLabel(this, "Label6", "Reading", {255, 159, 69, 13}, 247, false);
+  ReadingBox = new QComboBox(this);
+  ReadingBox->setObjectName(QStringLiteral("ReadingBox"));
+  ReadingBox->addItems({QStringLiteral("Legacy"), QStringLiteral("Standard")});
+  ReadingBox->setGeometry(328, 155, 121, 21);
+  // On the buttons' row, before Help as Close stands after Convert.
+  PreviewButton =
+      MakeControl<QPushButton>(this, "PreviewButton", "Preview", {276, 162 + kDeviationRow, 72, 27});
 }
 
 void TScaleForm::CreateDialogs() {
   OpenDialog1 = {FileDialogSettings::Kind::Open,
                  QStringLiteral("G Code File to Scale"),
-                 kOpenDialogFilters,
+                 kFileDialogFilters,
                  QStringLiteral("nc"),
                  QDir::homePath(),
                  /*MustExist=*/true,
                  /*PromptOverwrite=*/false};
   SaveDialog1 = {FileDialogSettings::Kind::Save,
                  QStringLiteral("G Code Output Filename"),
-                 kSaveDialogFilters,
+                 kFileDialogFilters,
                  QStringLiteral("nc"),
                  QString(),
                  /*MustExist=*/false,
@@ -268,8 +263,7 @@ void TScaleForm::UseInputFile(const QString& path) {
   ClearStatus();
   Edit1->setText(path);
   OpenDialog1.InitialFolder = FolderPartOf(path);
-  DerivedName = DerivedOutputName(path);
-  Edit2->setText(DerivedName);
+  UseDerivedName(DerivedOutputName(path));
   SaveDialog1.InitialFolder = OpenDialog1.InitialFolder;
   LastFolder = OpenDialog1.InitialFolder;
 }
@@ -279,8 +273,15 @@ void TScaleForm::UseInputFile(const QString& path) {
 void TScaleForm::Edit1Edit(const QString& text) {
   ClearStatus();
   if (!Edit2->text().isEmpty() && Edit2->text() != DerivedName) return;
-  DerivedName = text.isEmpty() ? QString() : DerivedOutputName(text);
-  Edit2->setText(DerivedName);
+  UseDerivedName(text.isEmpty() ? QString() : DerivedOutputName(text));
+}
+
+// The output named after the input; a name typed in the Save dialog without an extension
+// gets the input's, as the derived name has it.
+void TScaleForm::UseDerivedName(const QString& name) {
+  DerivedName = name;
+  Edit2->setText(name);
+  SaveDialog1.DefaultSuffix = name.isEmpty() ? QStringLiteral("nc") : QFileInfo(name).suffix();
 }
 
 void TScaleForm::NewGCodeButtonClick() {
@@ -304,8 +305,21 @@ ConversionRequest TScaleForm::RequestFromControls() const {
   return request;
 }
 
+// An output that exists already is replaced only when the user says so, and then only when
+// the run succeeds; the other checks are the run's own.
+bool TScaleForm::ReplaceAgreed(ConversionRequest& request) {
+  const std::optional<RefusedRequest> refused = CheckRequest(request);
+  if (!refused || refused->Check != RequestCheck::OutputFree) return true;
+  const Message question{MessageIcon::Question, QStringLiteral("Warning"),
+                         QString::fromStdString(refused->Message) + QStringLiteral("\n\nReplace it?"), QString()};
+  if (!Seams.Ask || !Seams.Ask(this, question)) return false;
+  request.ReplaceOutput = true;
+  return true;
+}
+
 void TScaleForm::ConvertButtonClick() {
-  const ConversionRequest request = RequestFromControls();
+  ConversionRequest request = RequestFromControls();
+  if (!ReplaceAgreed(request)) return;
   const QScopedValueRollback<bool> running(Running, true);
   StopWanted = false;
   QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams, [this] { return StopWanted; });

@@ -33,21 +33,29 @@ inline constexpr const char* kHelpText =
     "This program takes a G Code File, and converts\nall Arcs (G2, G3) to short lines (G1).\n\n"
     "Original G Code File: the program to convert. Browse for it, type its name, drop it "
     "on the window or name it on the command line.\n"
-    "New G Code File: the name of the converted program, filled in from the original "
-    "(part.nc gives \"part Chordwright.nc\"); change it as you like.\n"
-    "Max Segment Length: the longest line an arc becomes, in mm.\n"
-    "Max Arc Angle (Degrees): the widest angle a line may span around the arc's centre.\n"
+    "New G Code File: the name of the converted program, filled in from the original with "
+    "its extension kept (part.gcode gives \"part Chordwright.gcode\"); change it as you like.\n"
+    "Max Segment Length (mm): the longest line an arc becomes.\n"
+    "Max Arc Angle (degrees): the widest angle a line may span around the arc's centre.\n"
     "Max Deviation (mm): the largest distance between a line and its arc; leave it empty "
     "for no such limit.\n"
-    "Reading: Legacy converts every file as this program always has: I, J and K give the "
-    "arc's centre as a position (until G91.1), and arcs by radius (R) are refused. "
-    "Standard reads arcs as RS274 controllers and today's CAM programs do: I, J and K "
-    "relative to the arc's start (until G90.1), and arcs by radius (R).\n"
-    "Convert (or Enter) converts. Close closes the window; during a run it stops the run.\n\n"
+    "Reading: how the arcs of the program are read. Legacy converts every file as this "
+    "program always has: I, J and K give the arc's centre as a position (until G91.1), and "
+    "arcs by radius (R) are refused. Standard reads arcs as RS274 controllers and today's "
+    "CAM programs do: I, J and K relative to the arc's start (until G90.1), and arcs by "
+    "radius (R). When a run ends because an arc fits only the other way of reading its "
+    "centre, choose the other reading.\n"
+    "Convert (or Enter) converts. Close closes the window; during a run it stops the run.\n"
+    "Preview shows the toolpath of the original as it would be converted with these "
+    "settings, without writing anything: the program's moves (arcs as arcs, rapids dashed) "
+    "with the segments over them. The wheel zooms, dragging pans, and the line under the "
+    "pointer is named at the bottom.\n\n"
     "Units: the converted program is always in millimetres. Lengths and feeds of a program "
     "in inches (G20) are multiplied by 25.4.\n\n"
-    "Nothing is ever overwritten: the converted program must get a name no file has yet, "
-    "and a run that fails or is stopped leaves no file behind.\n\n"
+    "When the converted program exists already, you are asked whether to replace it; it is "
+    "replaced only when the run succeeds. A run that fails or is stopped leaves no file "
+    "behind and an older one as it was. Notes on the conversion are listed after the run; "
+    "Copy puts them on the clipboard.\n\n"
     "The limits, the reading and the last folder are kept for next time in Data.ini.\n";
 inline constexpr const char* kAboutButton = "About";
 inline constexpr const char* kAboutCaption = "About Chordwright";
@@ -55,8 +63,8 @@ inline constexpr const char* kAboutCaption = "About Chordwright";
 // The About box: the version and the licence.
 QString AboutText();
 
-// The Open dialog's filters, the first selected at first.
-inline const QStringList kOpenDialogFilters = {
+// The filters of both file dialogs, the first selected at first.
+inline const QStringList kFileDialogFilters = {
     QStringLiteral("G-code files (*.nc *.ngc *.gcode *.gc *.tap *.cnc *.txt)"),
     QStringLiteral("All files (*)")};
 
@@ -113,7 +121,7 @@ class TScaleForm : public QWidget {
   QComboBox* ReadingBox = nullptr;  // how arcs are read: Legacy (item 0) or Standard (item 1)
   QLabel* Label7 = nullptr;
   QLineEdit* Edit5 = nullptr;  // the maximum deviation from the arc, mm; empty for no limit
-  QPushButton* PreviewButton = nullptr;  // under Help
+  QPushButton* PreviewButton = nullptr;  // before Help
 
   FileDialogSettings OpenDialog1;
   FileDialogSettings SaveDialog1;
@@ -133,6 +141,8 @@ class TScaleForm : public QWidget {
   void ReportError(const std::exception& error);
   ReadingMode SelectedReading() const;
   ConversionRequest RequestFromControls() const;  // the files and settings the controls show
+  bool ReplaceAgreed(ConversionRequest& request);  // asks before an existing output is replaced
+  void UseDerivedName(const QString& name);
   QString OpenDialogFolder() const;
   void ClearStatus();
 

@@ -7,8 +7,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace chordwright::app {
@@ -26,7 +28,7 @@ struct FileDialogSettings {
   bool PromptOverwrite = false;
 };
 
-enum class MessageIcon { Information, Warning, Critical };
+enum class MessageIcon { Information, Warning, Critical, Question };
 
 struct Message {
   MessageIcon Icon = MessageIcon::Information;
@@ -36,6 +38,8 @@ struct Message {
   // A second button beside OK, and what it does once the box has closed; none when empty.
   QString ExtraButton = {};
   std::function<void()> ExtraAction = {};
+  // Shown whole in a box that scrolls, with a Copy button: for a text of any length.
+  bool Scrolls = false;
 };
 
 struct WindowSeams {
@@ -45,9 +49,16 @@ struct WindowSeams {
   std::function<void(QWidget* parent, const Message&)> ShowMessage;
   // Opens a converted program for the user to read; the outcome is ignored.
   std::function<void(const QString& path)> OpenFile;
+  // Modal, with Yes and No buttons (No the default): true for Yes. None:
+  // every question is answered No.
+  std::function<bool(QWidget* parent, const Message&)> Ask;
 };
 
 // The desktop's own: QFileDialog, QMessageBox and the desktop's text editor.
 WindowSeams DesktopSeams();
+
+// The box of a Message that scrolls, not yet shown: the caption, the text whole in a
+// read-only box with scroll bars, a Copy button that puts the text on the clipboard, and OK.
+std::unique_ptr<QDialog> ScrollingMessageBox(QWidget* parent, const Message& message);
 
 }  // namespace chordwright::app

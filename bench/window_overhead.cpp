@@ -171,7 +171,8 @@ struct QuietSeams {
                          ++Messages;
                          LastMessage = (message.Caption + QStringLiteral(": ") + message.Text).toStdString();
                        },
-                       [this](const QString&) { ++Opened; }};
+                       [this](const QString&) { ++Opened; },
+                       [](QWidget*, const Message&) { return false; }};
   }
 };
 

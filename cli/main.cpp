@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   // A limit that is no positive number is refused before any file is touched.
-  if (const std::optional<std::string> problem = chordwright::LimitTextProblem(options.Request.Settings)) {
-    Print(std::string(chordwright::cli::kProgramName) + ": " + *problem + "\n", stderr);
+  if (const std::optional<std::string> problem = chordwright::cli::LimitOptionsProblem(options.Request.Settings)) {
+    Print(*problem, stderr);
     return 2;
   }
   const int processors = chordwright::UsableProcessors();

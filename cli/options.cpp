@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "run/output_names.h"
+
 namespace chordwright::cli {
 
 namespace {
@@ -151,10 +153,11 @@ std::string UsageText() {
       "  -o, --output DIR               write each INPUT into DIR under its own file\n"
       "                                 name; with one INPUT, DIR may name the output\n"
       "                                 file instead\n"
-      "      --suffix TEXT              write each INPUT beside it: \"part.nc\" becomes\n"
-      "                                 \"part TEXT.nc\"; a lone INPUT without OUTPUT\n"
-      "                                 becomes \"part Chordwright.nc\", as the window\n"
-      "                                 names it\n"
+      "      --suffix TEXT              write each INPUT beside it, its extension kept:\n"
+      "                                 \"part.gcode\" becomes \"part TEXT.gcode\" (.nc\n"
+      "                                 when it has none); a lone INPUT without OUTPUT\n"
+      "                                 becomes \"part Chordwright.gcode\", as the\n"
+      "                                 window names it\n"
       "  -j, --jobs N                   convert N files at once (default: one per\n"
       "                                 processor)\n"
       "      --preview FILE             draw the toolpath of the one INPUT to FILE: SVG\n"
@@ -302,11 +305,22 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   return result;
 }
 
-std::string NameBeside(const std::string& input, const std::string& text) {
-  const std::size_t lastSlash = input.find_last_of('/');
-  const std::size_t lastDot = input.find_last_of('.');
-  const bool hasExtension = lastDot != std::string::npos && (lastSlash == std::string::npos || lastDot > lastSlash);
-  return (hasExtension ? input.substr(0, lastDot) : input) + " " + text + ".nc";
+std::optional<std::string> LimitOptionsProblem(const ConversionSettings& settings) {
+  const std::optional<std::string> problem = LimitTextProblem(settings);
+  if (!problem) return std::nullopt;
+  const std::string prefix = std::string(kProgramName) + ": ";
+  std::string text = prefix + *problem + "\n";
+  // "0,5" as a locale with a decimal comma writes it.
+  const struct {
+    const char* Refusal;
+    const std::string& Text;
+  } limits[] = {{kMaxSegmentLengthRefusal, settings.MaxSegmentLengthText},
+                {kMaxAngleRefusal, settings.MaxAngleText},
+                {kMaxDeviationRefusal, settings.MaxDeviationText}};
+  for (const auto& limit : limits)
+    if (*problem == limit.Refusal && limit.Text.find(',') != std::string::npos)
+      text += prefix + "use '.' as the decimal separator\n";
+  return text;
 }
 
 namespace {
@@ -335,7 +349,7 @@ JobList JobsOfOperands(const Options& options) {
     return list;
   }
   if (options.Suffix || files.size() == 1) {
-    const std::string text = options.Suffix.value_or("Chordwright");
+    const std::string text = options.Suffix.value_or(kOutputNameText);
     for (const std::string& input : files) {
       if (input == "-") {
         list.Problem = "standard input (-) has no name to put an output beside";

@@ -36,6 +36,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv);
 
 std::string UsageText();
 
+// A limit option whose text is not a positive number: the lines that say so, each ended
+// with a line break ("Max Angle must be a positive number, such as 10"), and the separator
+// to use when the text holds a comma; nothing when the limits are good.
+std::optional<std::string> LimitOptionsProblem(const ConversionSettings& settings);
+
 // One conversion of a batch: its input and the output it is written to.
 struct Job {
   std::string Input;
@@ -48,9 +53,5 @@ struct JobList {
   std::string Problem;
 };
 JobList JobsOf(const Options& options);
-
-// The input's name with its extension replaced by " TEXT.nc", as the window names its
-// outputs ("part.nc" -> "part Chordwright.nc").
-std::string NameBeside(const std::string& input, const std::string& text);
 
 }  // namespace chordwright::cli

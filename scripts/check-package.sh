@@ -108,7 +108,8 @@ grep -q '^MimeType=.*text/x-gcode;' "$root/usr/share/applications/chordwright.de
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.chordwright.metainfo.xml" ||
   fail "appstreamcli validate"
 # The G-code globs, in a database built from the system's types and ours: each is
-# text/x-gcode's, and *.nc stays with netCDF.
+# text/x-gcode's, *.nc with a lower weight than netCDF's, whose files the content tells
+# apart (tests/mime_type_check.sh).
 mkdir -p "$scratch/mime/packages"
 cp /usr/share/mime/packages/freedesktop.org.xml "$root/usr/share/mime/packages/chordwright.xml" \
   "$scratch/mime/packages/"
@@ -117,7 +118,8 @@ update-mime-database "$scratch/mime" > "$scratch/mime.log" 2>&1 ||
 for glob in gcode ngc gc tap cnc; do
   grep -qx "[0-9]*:text/x-gcode:\*\.$glob" "$scratch/mime/globs2" || fail "*.$glob is not text/x-gcode"
 done
-if grep -q "text/x-gcode:\*\.nc$" "$scratch/mime/globs2"; then fail "*.nc is claimed as G-code"; fi
+grep -qx "50:application/x-netcdf:\*\.nc" "$scratch/mime/globs2" || fail "*.nc is no longer netCDF's"
+grep -qx "40:text/x-gcode:\*\.nc" "$scratch/mime/globs2" || fail "*.nc is not G-code's, below netCDF"
 
 echo "== lintian"
 status=0

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh clang libclang-rt-dev xvfb imagemagick libxml2-utils librsvg2-bin \
-  dpkg-dev file lintian appstream desktop-file-utils shared-mime-info man-db groff-base
+  dpkg-dev file lintian appstream desktop-file-utils shared-mime-info libglib2.0-bin xdg-utils \
+  man-db groff-base
 jobs=$(nproc)
 
 echo "== Build and test"

@@ -86,6 +86,37 @@ TEST_F(CommandLine, BadCommandLineSaysTheProblemAndTry) {
   }
 }
 
+// A limit that is no positive number is refused before the run; one written with a decimal
+// comma is told the separator to use.
+TEST_F(CommandLine, LimitsWithADecimalCommaAreToldTheSeparator) {
+  Write("in.nc", "G1 X1\n");
+  const std::string in = Path("in.nc"), out = Path("out.nc");
+  const std::string hint = "chordwright-convert: use '.' as the decimal separator\n";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Err;
+  } cases[] = {
+      {{"--max-angle", "0,5"}, "chordwright-convert: Max Angle must be a positive number, such as 10\n" + hint},
+      {{"--max-segment-length=0,5"},
+       "chordwright-convert: Max Segment Length must be a positive number, such as 0.5\n" + hint},
+      {{"--max-deviation", "0,01"},
+       "chordwright-convert: Max Deviation must be a positive number, such as 0.01\n" + hint},
+      {{"--max-angle", "1,000.5"}, "chordwright-convert: Max Angle must be a positive number, such as 10\n" + hint},
+      {{"--max-angle", "abc"}, "chordwright-convert: Max Angle must be a positive number, such as 10\n"},
+      // The hint is for the limit refused, not for another one.
+      {{"--max-angle", "-1", "--max-deviation", "0,01"},
+       "chordwright-convert: Max Angle must be a positive number, such as 10\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {in, out});
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << c.Args[0];
+    EXPECT_EQ(r.err, c.Err);
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 // --opt=value, --opt value, an abbreviation and options after the files read the same.
 TEST_F(CommandLine, OptionValuesInEveryGnuForm) {
   Write("in.nc", "G0 X10 Y0\nG2 X-10 Y0 I0 J0\n");
@@ -261,12 +292,16 @@ TEST_F(CommandLine, SuffixNamesOutputsBesideTheirInputs) {
   Write("part.nc", "G1 X1\n");
   Write("other.tap", "G1 X2\n");
   Write("plain", "G1 X3\n");
-  EXPECT_EQ(Run({"--suffix", "done", Path("part.nc"), Path("other.tap"), Path("plain")}).status, 0);
+  Write("print.gcode", "G1 X4\n");
+  EXPECT_EQ(Run({"--suffix", "done", Path("part.nc"), Path("other.tap"), Path("plain"), Path("print.gcode")}).status,
+            0);
+  // Each keeps its extension; a name without one gets .nc.
   EXPECT_TRUE(fs::exists(Path("part done.nc")));
-  EXPECT_TRUE(fs::exists(Path("other done.nc")));
+  EXPECT_TRUE(fs::exists(Path("other done.tap")));
   EXPECT_TRUE(fs::exists(Path("plain done.nc")));
-  EXPECT_EQ(Run({Path("part.nc")}).status, 0);  // one INPUT alone: named as the window names it
-  EXPECT_TRUE(fs::exists(Path("part Chordwright.nc")));
+  EXPECT_TRUE(fs::exists(Path("print done.gcode")));
+  EXPECT_EQ(Run({Path("print.gcode")}).status, 0);  // one INPUT alone: named as the window names it
+  EXPECT_TRUE(fs::exists(Path("print Chordwright.gcode")));
 }
 
 // Two at once: the same outputs as one at a time, and each file's lines together.

@@ -2,6 +2,7 @@
 // locked while it runs, the error report, and the output file opened after unknown codes.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QTimer>
 
@@ -65,9 +66,7 @@ TEST_F(ConvertButton, EachFailedCheckWarnsAndAbortsWithoutLocking) {
        "Please enter a maximum value for\nthe angle subtended by a segment around an arc\n\n"
        "Conversion Aborted."},
       {missing, Output, "1", "10", "The input file does not exist.\n\nPlease check"},
-      {Input, Output, "1", "10",
-       "An existing converted file will get overwritten.\n\n"
-       "Please delete file or change converted file name"},
+      {Input, Output, "abc", "10", "Max Segment Length must be a positive number, such as 0.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -88,6 +87,56 @@ TEST_F(ConvertButton, EachFailedCheckWarnsAndAbortsWithoutLocking) {
   }
   EXPECT_EQ(ReadFile(Output), "kept");
   EXPECT_FALSE(QFile::exists(fresh));
+  EXPECT_TRUE(Recorder.Questions.empty());  // another check fails first: nothing to ask
+}
+
+// An existing output: the window asks. No leaves everything as it was; Yes converts and
+// replaces the file, but only when the run succeeds.
+TEST_F(ConvertButton, AnExistingOutputIsReplacedOnlyAfterYes) {
+  const QString question =
+      "An existing converted file will get overwritten.\n\n"
+      "Please delete file or change converted file name\n\nReplace it?";
+  const auto entries = [&] { return QDir(Path(QString())).entryList(QDir::Files | QDir::Hidden); };
+  WriteFile(Input, "G1 X1\n");
+  WriteFile(Output, "kept");
+  const QStringList before = entries();
+  const struct {
+    const char* Name;
+    QByteArray Program;
+    bool Yes;
+    const char* Status;   // afterwards
+    bool Replaced;
+    std::size_t Reports;  // message boxes after the question
+  } cases[] = {
+      {"No", "G1 X1\n", false, "earlier status", false, 0},
+      {"Yes, and the run fails", "G1 X1\nG2 X10 Y0 R5\n", true, "", false, 1},
+      {"Yes", "G1 X1\n", true, "Finished", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(Input, c.Program);
+    Recorder.Messages.clear();
+    Recorder.Questions.clear();
+    Recorder.Replies = {c.Yes};
+    Form->Label3->setText(QStringLiteral("earlier status"));
+    Convert(Input, Output);
+
+    ASSERT_EQ(Recorder.Questions.size(), 1u);
+    EXPECT_EQ(Recorder.Questions[0].Caption, "Warning");
+    EXPECT_EQ(Recorder.Questions[0].Icon, MessageIcon::Question);
+    EXPECT_EQ(Recorder.Questions[0].Text, question);
+    EXPECT_EQ(Recorder.Messages.size(), c.Reports);
+    if (*c.Status) {
+      EXPECT_EQ(Form->Label3->text(), c.Status);
+    }
+    EXPECT_TRUE(AllEnabled(Form->LockedControls()));
+    if (c.Replaced) {
+      EXPECT_TRUE(ReadFile(Output).startsWith("(")) << ReadFile(Output).left(40).toStdString();
+    } else {
+      EXPECT_EQ(ReadFile(Output), "kept");
+    }
+    EXPECT_EQ(entries(), before);  // no file left behind
+  }
 }
 
 TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {

@@ -1,4 +1,4 @@
-// The reading drop-down: its place between Close and Help, its choice kept in Data.ini,
+// The reading drop-down: its place under Max Arc Angle, its choice kept in Data.ini,
 // Convert using it (with the arc centres of Data.ini), and its lock during a run.
 #include <QComboBox>
 #include <QEvent>
@@ -15,7 +15,7 @@ namespace {
 
 using ReadingBox = WindowTest;
 
-TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
+TEST_F(ReadingBox, StandsWithItsLabelUnderMaxArcAngle) {
   const auto form = MakeForm();
   ASSERT_NE(form->ReadingBox, nullptr);
   EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("ReadingBox")), form->ReadingBox);
@@ -26,9 +26,14 @@ TEST_F(ReadingBox, StandsWithItsLabelBetweenCloseAndHelp) {
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label6")), form->Label6);
   EXPECT_EQ(form->Label6->text(), "Reading");
 
-  // The room between Close and Help on the buttons' row; nothing else moved into it.
-  const QRect room(QPoint(form->CloseButton->geometry().right() + 1, 189),
-                   QPoint(form->HelpButton->geometry().left() - 1, 215));
+  // The form's second row, beside Max Deviation, lined up with Max Arc Angle above it;
+  // nothing else in that room.
+  EXPECT_EQ(form->Label6->geometry().right(), form->Label5->geometry().right());
+  EXPECT_EQ(form->ReadingBox->geometry().left(), form->Edit4->geometry().left());
+  EXPECT_EQ(form->ReadingBox->geometry().width(), form->Edit4->geometry().width());
+  EXPECT_EQ(form->ReadingBox->geometry().top(), form->Edit5->geometry().top());
+  const QRect room(QPoint(form->Edit5->geometry().right() + 1, form->Edit5->geometry().top()),
+                   QPoint(form->Edit4->geometry().right(), form->HelpButton->geometry().top() - 1));
   EXPECT_TRUE(room.contains(form->Label6->geometry())) << form->Label6->geometry().left();
   EXPECT_TRUE(room.contains(form->ReadingBox->geometry()));
   EXPECT_LT(form->Label6->geometry().right(), form->ReadingBox->geometry().left());

@@ -26,9 +26,8 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
   EXPECT_EQ(form->objectName(), "ScaleForm");
   EXPECT_STREQ(form->metaObject()->className(), "chordwright::app::TScaleForm");
   EXPECT_EQ(form->windowTitle(), "Chordwright Program");
-  // 227 high before the Preview button was added under Help.
-  EXPECT_EQ(form->minimumSize(), QSize(455, 262));
-  EXPECT_EQ(form->maximumSize(), QSize(455, 262));
+  EXPECT_EQ(form->minimumSize(), QSize(455, 227));
+  EXPECT_EQ(form->maximumSize(), QSize(455, 227));
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 
@@ -49,21 +48,21 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
       {form->Edit2, "Edit2", "", {13, 78, 348, 21}, false, ""},
       {form->NewGCodeButton, "NewGCodeButton", "Browse", {381, 78, 65, 20}, false, ""},
       {form->Label3, "Label3", "", {13, 111, 0, 0}, false, ""},
-      {form->Label4, "Label4", "Max Segment Length", {8, 132, 105, 0}, true, ""},
+      {form->Label4, "Label4", "Max Segment Length (mm)", {8, 124, 105, 0}, true, ""},
       {form->Edit3, "Edit3", "1.0", {120, 128, 121, 21}, false,
        "Maximum length of a segment simulating an arc"},
-      {form->Label5, "Label5", "Max Arc Angle (Degrees)", {255, 124, 69, 0}, true, ""},
+      {form->Label5, "Label5", "Max Arc Angle (degrees)", {255, 124, 69, 0}, true, ""},
       {form->Edit4, "Edit4", "10", {328, 128, 121, 21}, false,
        "Maximum angle subtended by a segment around the arc centre (degrees)"},
       {form->Label7, "Label7", "Max Deviation (mm)", {8, 159, 105, 0}, true, ""},
       {form->Edit5, "Edit5", "", {120, 155, 121, 21}, false,
        "Largest distance between a segment and its arc (mm); empty for no limit"},
-      {form->Label6, "Label6", "Reading", {192, 196, 48, 0}, true, ""},
-      {form->ReadingBox, "ReadingBox", "?", {246, 192, 116, 21}, false, ""},
+      {form->Label6, "Label6", "Reading", {255, 159, 69, 0}, true, ""},
+      {form->ReadingBox, "ReadingBox", "?", {328, 155, 121, 21}, false, ""},
       {form->ConvertButton, "ConvertButton", "Convert", {21, 189, 72, 27}, false, ""},
       {form->CloseButton, "CloseButton", "Close", {119, 189, 65, 27}, false, ""},
       {form->HelpButton, "HelpButton", "Help", {374, 189, 72, 27}, false, ""},
-      {form->PreviewButton, "PreviewButton", "Preview", {374, 224, 72, 27}, false, ""},
+      {form->PreviewButton, "PreviewButton", "Preview", {276, 189, 72, 27}, false, ""},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.Name);
@@ -81,7 +80,7 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
     if (c.Place.height() > 0) {
       EXPECT_EQ(actual.size(), c.Place.size());
     }
-    EXPECT_TRUE(QRect(0, 0, 455, 262).contains(actual));
+    EXPECT_TRUE(QRect(0, 0, 455, 227).contains(actual));
   }
 
   // Tab order 0 to 11, starting at the focus.
@@ -122,16 +121,19 @@ TEST_F(ScaleForm, KeepsTheBoxTextsAsTheyStood) {
   }
 }
 
-TEST(OutputName, ReplacesTheExtensionAfterTheLastSlash) {
+// The output name is the engine's rule (tests/output_names_test.cpp); the folder is where
+// the dialogs open next.
+TEST(OutputName, KeepsTheExtensionAndTheFolder) {
   const struct {
     const char* Input;
     const char* Output;
     const char* Folder;
   } cases[] = {
-      {"/cnc/Part.tap", "/cnc/Part Chordwright.nc", "/cnc"},
+      {"/cnc/Part.tap", "/cnc/Part Chordwright.tap", "/cnc"},
       {"/jobs.old/part", "/jobs.old/part Chordwright.nc", "/jobs.old"},
-      {"/a/b.c.nc", "/a/b.c Chordwright.nc", "/a"},
+      {"/a/b.c.gcode", "/a/b.c Chordwright.gcode", "/a"},
       {"/part.nc", "/part Chordwright.nc", "/"},
+      {"/cnc/Fr\xc3\xa4se.ngc", "/cnc/Fr\xc3\xa4se Chordwright.ngc", "/cnc"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DerivedOutputName(QString::fromUtf8(c.Input)).toStdString(), c.Output);
@@ -149,7 +151,7 @@ TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
 
   form->OriginalGCodeButton->click();
   EXPECT_EQ(form->Edit1->text(), cnc + "/Part.tap");
-  EXPECT_EQ(form->Edit2->text(), cnc + "/Part Chordwright.nc");
+  EXPECT_EQ(form->Edit2->text(), cnc + "/Part Chordwright.tap");
 
   form->NewGCodeButton->click();
   EXPECT_EQ(form->Edit2->text(), out + "/x.nc");
@@ -160,21 +162,21 @@ TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
   EXPECT_EQ(form->Edit1->text(), cnc + "/Part.tap");
   EXPECT_EQ(form->Edit2->text(), out + "/x.nc");
 
-  const QStringList openFilters = {"G-code files (*.nc *.ngc *.gcode *.gc *.tap *.cnc *.txt)",
-                                   "All files (*)"};
-  const QStringList saveFilters = {"G Code Files (*.nc *.tap *.ncc)", "Text Files (*.txt)",
-                                   "All Files (*)"};
+  // Both dialogs offer the same G-code types and all files.
+  const QStringList filters = {"G-code files (*.nc *.ngc *.gcode *.gc *.tap *.cnc *.txt)",
+                               "All files (*)"};
   using Kind = FileDialogSettings::Kind;
   const struct {
     Kind Mode;
     const char* Title;
     QString InitialFolder;
     bool MustExist;
+    const char* DefaultSuffix;  // the Save dialog's: the input's extension, as the output keeps it
   } shown[] = {
-      {Kind::Open, "G Code File to Scale", QDir::homePath(), true},
-      {Kind::Save, "G Code Output Filename", cnc, false},
-      {Kind::Open, "G Code File to Scale", cnc, true},
-      {Kind::Save, "G Code Output Filename", out, false},
+      {Kind::Open, "G Code File to Scale", QDir::homePath(), true, "nc"},
+      {Kind::Save, "G Code Output Filename", cnc, false, "tap"},
+      {Kind::Open, "G Code File to Scale", cnc, true, "nc"},
+      {Kind::Save, "G Code Output Filename", out, false, "tap"},
   };
   ASSERT_EQ(Recorder.Dialogs.size(), std::size(shown));
   for (std::size_t i = 0; i < std::size(shown); ++i) {
@@ -184,8 +186,8 @@ TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
     EXPECT_EQ(dialog.Title, shown[i].Title);
     EXPECT_EQ(dialog.InitialFolder, shown[i].InitialFolder);
     EXPECT_EQ(dialog.MustExist, shown[i].MustExist);
-    EXPECT_EQ(dialog.Filters, dialog.Mode == Kind::Open ? openFilters : saveFilters);
-    EXPECT_EQ(dialog.DefaultSuffix, "nc");
+    EXPECT_EQ(dialog.Filters, filters);
+    EXPECT_EQ(dialog.DefaultSuffix, shown[i].DefaultSuffix);
     EXPECT_FALSE(dialog.PromptOverwrite);
   }
 }
@@ -249,12 +251,15 @@ TEST_F(ScaleForm, HelpExplainsTheWindowAndLeadsToAbout) {
   const Message help = Recorder.Messages[0];
   EXPECT_EQ(help.Icon, MessageIcon::Information);
   EXPECT_EQ(help.Caption, "Help on Chordwright Conversion Program");
-  // Each control, the two readings, the units, and that nothing is overwritten.
+  // Each control with its unit, the two readings, the preview, the units of the output, the
+  // question before an existing output is replaced, and the notes.
   for (const char* part :
-       {"Original G Code File: ", "New G Code File: ", "Max Segment Length: ", "in mm",
-        "Max Arc Angle (Degrees): ", "Reading: Legacy ", "Standard reads arcs", "Convert (or Enter)",
-        "Close closes the window; during a run it stops the run", "drop it on the window",
-        "always in millimetres", "(G20) are multiplied by 25.4", "Nothing is ever overwritten"}) {
+       {"Original G Code File: ", "New G Code File: ", "extension kept", "Max Segment Length (mm): ",
+        "Max Arc Angle (degrees): ", "Max Deviation (mm): ", "Reading: how the arcs", "Legacy converts",
+        "Standard reads arcs", "Convert (or Enter)", "Close closes the window; during a run it stops the run",
+        "drop it on the window", "Preview shows the toolpath", "without writing anything", "The wheel zooms",
+        "always in millimetres", "(G20) are multiplied by 25.4", "asked whether to replace it",
+        "replaced only when the run succeeds", "Copy puts them on the clipboard"}) {
     EXPECT_TRUE(help.Text.contains(QString::fromUtf8(part))) << part;
   }
 

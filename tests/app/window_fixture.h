@@ -54,6 +54,8 @@ struct SeamRecorder {
   std::vector<bool> ControlsEnabledAtMessage;
   std::vector<QString> Opened;
   std::vector<QWidget*> WatchedControls;
+  std::deque<bool> Replies;        // Yes (true) or No to each question, in turn; empty: No
+  std::vector<Message> Questions;  // as each was asked
 
   WindowSeams Seams() {
     return WindowSeams{
@@ -71,7 +73,14 @@ struct SeamRecorder {
           Messages.push_back(message);
           ControlsEnabledAtMessage.push_back(AllEnabled(WatchedControls));
         },
-        [this](const QString& path) { Opened.push_back(path); }};
+        [this](const QString& path) { Opened.push_back(path); },
+        [this](QWidget*, const Message& question) {
+          Questions.push_back(question);
+          if (Replies.empty()) return false;
+          const bool yes = Replies.front();
+          Replies.pop_front();
+          return yes;
+        }};
   }
 };
 

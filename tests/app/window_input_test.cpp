@@ -140,7 +140,7 @@ TEST_F(WindowInput, TheCommandLineFileIsTheInput) {
   const auto form = MakeForm();
   form->UseInputFile(ReadCommandLine({jobs + "/../jobs/Part.gcode"}).InputFile);
   EXPECT_EQ(form->Edit1->text(), jobs + "/Part.gcode");
-  EXPECT_EQ(form->Edit2->text(), jobs + "/Part Chordwright.nc");
+  EXPECT_EQ(form->Edit2->text(), jobs + "/Part Chordwright.gcode");
   form->NewGCodeButton->click();
   form->OriginalGCodeButton->click();
   ASSERT_EQ(Recorder.Dialogs.size(), 2u);
@@ -217,7 +217,7 @@ TEST_F(WindowInput, TypingTheInputFillsTheOutputUnlessItIsTheUsers) {
     QString Output;
   } cases[] = {
       {"an empty output", {}, {}, "", "/jobs/a.nc", 0, "/jobs/a Chordwright.nc"},
-      {"the name derived by Browse", "/cnc/Part", {}, "", "2.ngc", 0, "/cnc/Part2 Chordwright.nc"},
+      {"the name derived by Browse", "/cnc/Part", {}, "", "2.ngc", 0, "/cnc/Part2 Chordwright.ngc"},
       {"a name typed in the output box", {}, {}, "/out/mine.nc", "/jobs/a.nc", 0, "/out/mine.nc"},
       {"a name chosen for the output", "/cnc/Part.tap", "/out/mine.nc", "", "x", 0, "/out/mine.nc"},
       {"the input erased", {}, {}, "", "ab", 2, ""},

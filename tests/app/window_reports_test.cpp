@@ -1,9 +1,15 @@
 // What the window says about a run: the error report with its line and cause, the notes
 // box, the refused limit texts, the status cleared for a new input, and the Max Deviation
 // box.
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +65,7 @@ TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
   ASSERT_EQ(Recorder.Messages.size(), 1u);
   EXPECT_EQ(Recorder.Messages[0].Caption, "Notes on the Conversion");
   EXPECT_EQ(Recorder.Messages[0].Icon, MessageIcon::Information);
+  EXPECT_TRUE(Recorder.Messages[0].Scrolls);
   EXPECT_EQ(Recorder.Messages[0].Text.toStdString(),
             "unknown codes: M50 (lines 3-5, 2 words)\n"
             "line 2: arc ends 5.0000 mm off its circle");
@@ -70,6 +77,43 @@ TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
   Convert(Input, Output);
   EXPECT_EQ(Form->Label3->text(), "Finished");
   EXPECT_TRUE(Recorder.Messages.empty());
+}
+
+// Every note whole, however many and however long, in a box that scrolls; Copy puts them
+// all on the clipboard.
+TEST(NotesBox, HoldsEveryNoteWhole) {
+  std::vector<std::string> notes;
+  QStringList expected;
+  for (int i = 1; i <= 200; ++i) {
+    std::string note = "line " + std::to_string(i) + ": arc ends 0.5000 mm off its circle";
+    if (i % 50 == 0) note += " (" + std::string(300, 'x') + ")";  // longer than a quoted line
+    notes.push_back(note);
+    expected.push_back(QString::fromStdString(note));
+  }
+  notes.push_back("line 201: \x1b[2J");  // shown, as in the error report, not obeyed
+  expected.push_back(QStringLiteral("line 201: \\x1b[2J"));
+  const Message report = NotesReport(notes);
+  EXPECT_EQ(report.Caption, "Notes on the Conversion");
+  EXPECT_TRUE(report.Scrolls);
+  EXPECT_EQ(report.Text.split(QLatin1Char('\n')), expected);
+
+  const std::unique_ptr<QDialog> box = ScrollingMessageBox(nullptr, report);
+  EXPECT_EQ(box->windowTitle(), "Notes on the Conversion");
+  auto* text = box->findChild<QPlainTextEdit*>(QStringLiteral("Text"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->isReadOnly());
+  EXPECT_EQ(text->toPlainText(), report.Text);
+  box->show();
+  QCoreApplication::processEvents();
+  EXPECT_GT(text->verticalScrollBar()->maximum(), 0);  // more than the box shows: it scrolls
+  EXPECT_GT(text->horizontalScrollBar()->maximum(), 0);  // long lines are not wrapped or cut
+  auto* copy = box->findChild<QPushButton*>(QStringLiteral("CopyButton"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->text(), "Copy");
+  QGuiApplication::clipboard()->clear();
+  copy->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), report.Text);
+  EXPECT_TRUE(box->isVisible());  // copying leaves the box open
 }
 
 TEST_F(WindowReports, LimitTextsThatAreNotPositiveNumbersAreRefused) {

@@ -335,7 +335,9 @@ std::vector<BadInput> BadInputs() {
   add(refused(limits("AngleZero", "1", "0"), kMaxAngleRefusal));
   add(refused(limits("LengthMinusOne", "-1", "10"), kMaxSegmentLengthRefusal));
   add(refused(limits("BothMinusOne", "-1", "-1"), kMaxSegmentLengthRefusal));
-  add(refused(limits("LengthComma", "0,5", "10"), kMaxSegmentLengthRefusal));
+  BadInput comma = refused(limits("LengthComma", "0,5", "10"), kMaxSegmentLengthRefusal);
+  comma.err += "chordwright-convert: use '.' as the decimal separator\n";
+  add(comma);
   add(failing(limits("LengthTiny", "1e-300", "10"), tooManySegments));
   add(failing(limits("AngleTiny", "1", "1e-300"), tooManySegments));
   add(shown(limits("LengthHuge", "1e300", "10"), "1E300", "10.0000"));
@@ -508,7 +510,11 @@ TEST_F(Robustness, LimitTextsThatAreNotPositiveNumbers) {
     for (const char* text : {"0,5", "abc", "0", "-1", "nan", "inf", " 1", "1e400", "0.5mm"}) {
       const RunResult run = Convert({limit.option, text, File("in.nc"), File("out.nc")});
       EXPECT_EQ(run.exitCode, 2) << limit.option << " " << text;
-      EXPECT_EQ(run.err, std::string("chordwright-convert: ") + limit.message + "\n") << limit.option << " " << text;
+      const std::string hint = std::string_view(text).find(',') == std::string_view::npos
+                                   ? ""
+                                   : "chordwright-convert: use '.' as the decimal separator\n";
+      EXPECT_EQ(run.err, std::string("chordwright-convert: ") + limit.message + "\n" + hint)
+          << limit.option << " " << text;
       EXPECT_FALSE(fs::exists(File("out.nc"))) << limit.option << " " << text;
     }
   }
