@@ -36,10 +36,34 @@ int Worse(int a, int b) {
   return a;
 }
 
-// A file (or a link, even a dangling one) at `path`; a folder is left for the run to refuse.
+// A file (or a link, even a dangling one) at `path`; a folder is told apart (IsFolder).
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The request's checks in the order the window makes them, the existing output last (it has
+// a status of its own): the file names, the limits, the input, then a folder as OUTPUT.
+// True when the request may go on to the output check.
+bool PassesChecksBeforeOutput(chordwright::TerminalFrontEnd& frontEnd, chordwright::ConversionRequest request) {
+  request.ReplaceOutput = true;  // an existing output is looked at last
+  if (const std::optional<chordwright::RefusedRequest> refused = chordwright::CheckRequest(request)) {
+    if (refused->Check == chordwright::RequestCheck::InputExists && IsFolder(request.InputPath))
+      frontEnd.Say(request.InputPath + " is a folder");
+    else
+      frontEnd.ShowWarning(refused->Message);
+    return false;
+  }
+  if (IsFolder(request.OutputPath)) {
+    frontEnd.Say(request.OutputPath + " is a folder");
+    return false;
+  }
+  return true;
 }
 
 struct JobResult {
@@ -54,6 +78,14 @@ JobResult RunJob(const Options& options, const Job& job, std::FILE* progress) {
   // file it leaves alone, with a status of its own.
   chordwright::preview::PreviewOptions preview = options.Preview;
   preview.Replace = options.Request.ReplaceOutput;
+  chordwright::ConversionRequest request = options.Request;
+  request.InputPath = job.Input;
+  request.OutputPath = job.Output;
+  if (!preview.Only && !PassesChecksBeforeOutput(frontEnd, request)) {
+    result.Status = kFailed;
+    result.Lines = std::move(frontEnd.Lines);
+    return result;
+  }
   const bool programKept = !preview.Only && !preview.Replace && job.Output != "-" && Exists(job.Output);
   const bool pictureKept = !preview.File.empty() && !preview.Replace && Exists(preview.File);
   if (programKept || pictureKept) {
@@ -62,9 +94,6 @@ JobResult RunJob(const Options& options, const Job& job, std::FILE* progress) {
     result.Lines = std::move(frontEnd.Lines);
     return result;
   }
-  chordwright::ConversionRequest request = options.Request;
-  request.InputPath = job.Input;
-  request.OutputPath = job.Output;
   chordwright::RunOutcome outcome = chordwright::RunOutcome::Failed;
   bool previewWritten = true;
   if (preview.File.empty()) {

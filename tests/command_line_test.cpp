@@ -259,6 +259,35 @@ TEST_F(CommandLine, ForceReplacesOnlyOnSuccess) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("")), fs::directory_iterator()), 3);  // no temporary left
 }
 
+// The checks in the window's order, the existing output last: a run that would fail on its
+// names or its input says so, not that its output exists; a folder is named for what it is.
+TEST_F(CommandLine, ChecksComeInOrderWithTheExistingOutputLast) {
+  Write("in.nc", "G1 X1\n");
+  Write("out.nc", "kept\n");
+  fs::create_directory(Path("folder"));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"same names, the output existing", {Path("out.nc"), Path("out.nc")}, 1,
+       Prefix("out.nc") + "Both file names the same Conversion Aborted.\n"},
+      {"a missing input, the output existing", {Path("none.nc"), Path("out.nc")}, 1,
+       Prefix("none.nc") + "The input file does not exist. Please check\n"},
+      {"a folder as INPUT", {Path("folder"), Path("new.nc")}, 1, Prefix("folder") + Path("folder") + " is a folder\n"},
+      {"a folder as OUTPUT", {Path("in.nc"), Path("folder")}, 1, Prefix("in.nc") + Path("folder") + " is a folder\n"},
+      {"the output existing, last", {Path("in.nc"), Path("out.nc")}, 4,
+       Prefix("in.nc") + Path("out.nc") + " exists; use --force to replace it\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+  EXPECT_EQ(Read("out.nc"), "kept\n");
+}
+
 TEST_F(CommandLine, ManyFilesIntoAFolder) {
   fs::create_directory(Path("out"));
   Write("one.nc", "G1 X1\n");
