@@ -51,6 +51,37 @@ TEST(ErrorReport, ShowsTheLineSafely) {
   EXPECT_EQ(ErrorReport("Cannot open file x.nc").Text, "Cannot open file x.nc.");
 }
 
+// The remedies that name a setting, in the window's terms.
+TEST(WindowTexts, RemediesNameTheWindowsSettings) {
+  const std::pair<ErrorCause, const char*> cases[] = {
+      {ErrorCause::RadiusFormInLegacy, "Choose the Standard reading."},
+      {ErrorCause::FitsIncrementalCentres, "Choose the Standard reading."},
+      {ErrorCause::FitsAbsoluteCentres, "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
+      {ErrorCause::TooManySegments, "Raise Max Segment Length or Max Angle."},
+      {ErrorCause::RadiusArcStartUnset, "Move to the arc's start point before the arc."},
+  };
+  for (const auto& [cause, remedy] : cases) {
+    const ConversionError error("x", cause);
+    EXPECT_TRUE(ErrorReport("x", std::nullopt, &error).Text.endsWith(QString::fromUtf8(remedy)))
+        << static_cast<int>(cause) << ": " << ErrorReport("x", std::nullopt, &error).Text.toStdString();
+  }
+}
+
+TEST(WindowTexts, EveryKindOfNoteWithItsLine) {
+  const std::vector<Note> notes = {
+      {.Kind = NoteKind::ArcOffCircle, .Line = 12, .Distance = 0.00504},
+      {.Kind = NoteKind::LegacyXzArc, .Line = 14},
+      {.Kind = NoteKind::MoreArcsOffCircle, .Count = 3},
+  };
+  EXPECT_EQ(NotesReport({{"G28", 3, 3, 1}}, notes).Text.toStdString(),
+            "unknown codes: G28 (line 3)\n"
+            "line 12: arc ends 0.0050 mm off its circle\n"
+            "line 14: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+            "(--reading standard)\n"
+            "... and 3 more arcs off their circles");
+  EXPECT_EQ(NotesReport({}, {notes[2]}).Text.toStdString(), "... and 3 more arcs off their circles");
+}
+
 TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
   WriteFile(Input, "G0 X10 Y0\nG3 X0 Y5 I0 J0\nM50\nG1 X1\nM50\n");
   Convert(Input, Output);
