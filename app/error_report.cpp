@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "conversion/error_causes.h"
+#include "conversion/number_text.h"
 
 namespace chordwright::app {
 namespace {
@@ -19,6 +20,41 @@ QString Sentence(QString text) {
   text[0] = text[0].toUpper();
   if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
   return text;
+}
+
+// A remedy in the window's terms: its controls and Data.ini's keys.
+std::string RemedyWords(Remedy remedy) {
+  switch (remedy) {
+    case Remedy::StandardReading:
+    case Remedy::StandardReadingOrIncrementalCentres:  // the window offers no centre mode
+      return "Choose the Standard reading";
+    case Remedy::RaiseSegmentLimits:
+      return "raise Max Segment Length or Max Angle";
+    case Remedy::AbsoluteCentres:
+      return "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini";
+    case Remedy::None:
+    case Remedy::GiveArcCentre:
+    case Remedy::MoveComment:
+    case Remedy::WritePlainNumber:
+    case Remedy::MoveToArcStart:
+      break;
+  }
+  return RemedyText(remedy);
+}
+
+// A note with the line it names.
+std::string NoteLine(const Note& note) {
+  switch (note.Kind) {
+    case NoteKind::ArcOffCircle:
+      return "line " + std::to_string(note.Line) + ": arc ends " + FixedText(note.Distance, 4) + " mm off its circle";
+    case NoteKind::LegacyXzArc:
+      return "line " + std::to_string(note.Line) +
+             ": XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+             "(--reading standard)";
+    case NoteKind::MoreArcsOffCircle:
+      return "... and " + std::to_string(note.Count) + " more arcs off their circles";
+  }
+  return {};
 }
 
 QString Caption() {
@@ -68,9 +104,8 @@ Message ErrorReport(std::string_view text, const std::optional<ErrorPlace>& plac
   if (place)
     shown += QStringLiteral("\n\nLine %1: %2").arg(place->LineNumber).arg(QuotedLine(place->SourceText));
   if (error) {
-    // The window's remedies name its own controls and Data.ini's keys.
     const QString cause = Sentence(Shown(CauseText(*error)));
-    const QString remedy = Sentence(Shown(RemedyText(*error, NameForm::SettingsFile)));
+    const QString remedy = Sentence(Shown(RemedyWords(RemedyFor(*error))));
     if (!cause.isEmpty() || !remedy.isEmpty()) shown += QStringLiteral("\n\n");
     shown += cause;
     if (!cause.isEmpty() && !remedy.isEmpty()) shown += QLatin1Char(' ');
@@ -84,7 +119,10 @@ void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view
   seams.ShowMessage(parent, ErrorReport(text, place, error));
 }
 
-Message NotesReport(const std::vector<std::string>& notes) {
+Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<Note>& runNotes) {
+  std::vector<std::string> notes;
+  if (!unknownCodes.empty()) notes.push_back(UnknownCodesText(unknownCodes));
+  for (const Note& note : runNotes) notes.push_back(NoteLine(note));
   QString text;
   for (std::size_t i = 0; i < notes.size(); ++i) {
     if (i) text += QLatin1Char('\n');

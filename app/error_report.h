@@ -33,8 +33,9 @@ void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view
                      const std::optional<ErrorPlace>& place = std::nullopt,
                      const ConversionError* error = nullptr);
 
-// The notes of a run (the unknown-codes summary first, then the arc notes, each with its
-// line), every one whole, one a line, for a box that scrolls.
-Message NotesReport(const std::vector<std::string>& notes);
+// The notes of a run, every one whole, one a line, for a box that scrolls: the unknown-codes
+// summary first, when there are any, then the notes, each with its line ("line 12: arc ends
+// 0.0050 mm off its circle").
+Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<Note>& notes);
 
 }  // namespace chordwright::app

@@ -76,9 +76,9 @@ void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace
   ShowErrorReport(Seams, &Window, text, place, error);
 }
 
-void QtFrontEnd::ShowUnknownCodes(std::string_view summary) { Notes_.emplace_back(summary); }
+void QtFrontEnd::ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) { UnknownCodes_ = codes; }
 
-void QtFrontEnd::ShowDiagnostic(std::string_view line) { Notes_.emplace_back(line); }
+void QtFrontEnd::ShowNotes(const std::vector<Note>& notes) { Notes_ = notes; }
 
 void QtFrontEnd::SetControlsEnabled(bool enabled) {
   if (!enabled) {

@@ -38,12 +38,13 @@ class QtFrontEnd final : public FrontEnd {
   void OpenFile(const std::string& path) override;
   void ShowProgress(std::int64_t j, std::int64_t m) override;
   bool StopRequested() override;
-  void ShowDiagnostic(std::string_view line) override;
-  void ShowUnknownCodes(std::string_view summary) override;
+  void ShowNotes(const std::vector<Note>& notes) override;
+  void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override;
 
-  // What the run noticed, for the notes box after it: the unknown-codes summary, then the
-  // notes, as the driver gave them.
-  const std::vector<std::string>& Notes() const { return Notes_; }
+  // What the run noticed, for the notes box after it (NotesReport): the unknown codes kept
+  // as comments, and the notes, as the driver gave them.
+  const std::vector<UnknownCodeUse>& UnknownCodes() const { return UnknownCodes_; }
+  const std::vector<Note>& Notes() const { return Notes_; }
 
  private:
   QWidget& Window;
@@ -55,7 +56,8 @@ class QtFrontEnd final : public FrontEnd {
   QElapsedTimer SinceProgressShown;
   std::function<bool()> StopWanted;
   QElapsedTimer SinceEventsProcessed;
-  std::vector<std::string> Notes_;
+  std::vector<UnknownCodeUse> UnknownCodes_;
+  std::vector<Note> Notes_;
 };
 
 }  // namespace chordwright::app

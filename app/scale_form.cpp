@@ -324,7 +324,8 @@ void TScaleForm::ConvertButtonClick() {
   StopWanted = false;
   QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams, [this] { return StopWanted; });
   RunConversion(frontEnd, request);  // unlocks the controls however the run ends
-  if (!frontEnd.Notes().empty()) Seams.ShowMessage(this, NotesReport(frontEnd.Notes()));
+  if (!frontEnd.UnknownCodes().empty() || !frontEnd.Notes().empty())
+    Seams.ShowMessage(this, NotesReport(frontEnd.UnknownCodes(), frontEnd.Notes()));
 }
 
 void TScaleForm::HelpButtonClick() {

@@ -1,22 +1,45 @@
 #include "cli/terminal_front_end.h"
 
 #include "cli/options.h"
+#include "conversion/number_text.h"
 
 namespace chordwright {
 
 namespace {
 
-constexpr std::string_view kUnknownCodesStatus = "Unknown Codes encountered, please check file";
+// A remedy in the options' terms.
+std::string RemedyWords(Remedy remedy) {
+  switch (remedy) {
+    case Remedy::StandardReading:
+      return "use --reading standard";
+    case Remedy::RaiseSegmentLimits:
+      return "raise --max-segment-length or --max-angle";
+    case Remedy::StandardReadingOrIncrementalCentres:
+      return "use --reading standard, or --arc-centres incremental";
+    case Remedy::AbsoluteCentres:
+      return "use --arc-centres absolute";
+    case Remedy::None:
+    case Remedy::GiveArcCentre:
+    case Remedy::MoveComment:
+    case Remedy::WritePlainNumber:
+    case Remedy::MoveToArcStart:
+      break;
+  }
+  return RemedyText(remedy);
+}
 
-// "line 12: arc ends ..." -> 12, with `rest` the text after ": "; 0 when not so.
-std::int64_t NoteLineNumber(std::string_view note, std::string_view& rest) {
-  if (!note.starts_with("line ")) return 0;
-  std::size_t i = 5;
-  std::int64_t n = 0;
-  while (i < note.size() && note[i] >= '0' && note[i] <= '9' && n < 1000000000000) n = n * 10 + (note[i++] - '0');
-  if (i == 5 || note.substr(i, 2) != ": ") return 0;
-  rest = note.substr(i + 2);
-  return n;
+// A note without its line, which the prefix gives.
+std::string NoteWords(const Note& note) {
+  switch (note.Kind) {
+    case NoteKind::ArcOffCircle:
+      return "arc ends " + FixedText(note.Distance, 4) + " mm off its circle";
+    case NoteKind::LegacyXzArc:
+      return "XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+             "(--reading standard)";
+    case NoteKind::MoreArcsOffCircle:
+      return "... and " + std::to_string(note.Count) + " more arcs off their circles";
+  }
+  return {};
 }
 
 }  // namespace
@@ -55,10 +78,10 @@ void TerminalFrontEnd::EndProgressLine() {
   progressShown = false;
 }
 
-void TerminalFrontEnd::SetStatus(std::string_view text) {
+void TerminalFrontEnd::ShowPhase(RunPhase phase) {
   if (verbose) {
-    Say(text);
-  } else if (text == kUnknownCodesStatus) {
+    Say(PhaseText(phase));
+  } else if (phase == RunPhase::UnknownCodes) {
     unknownCodesStatus = true;
   }
 }
@@ -96,28 +119,23 @@ void TerminalFrontEnd::ShowError(std::string_view text, const std::optional<Erro
   if (place) Say("the line reads: " + place->SourceText, errorLine);
   if (!error) return;
   const std::string cause = CauseText(*error);
-  const std::string remedy = RemedyText(*error, NameForm::CommandLine);
+  const std::string remedy = RemedyWords(RemedyFor(*error));
   if (!cause.empty()) Say(cause, errorLine);
   if (!remedy.empty()) Say(remedy, errorLine);
 }
 
-void TerminalFrontEnd::ShowUnknownCodes(std::string_view summary) {
-  Say(summary);
+void TerminalFrontEnd::ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) {
+  Say(UnknownCodesText(codes));
   unknownCodesSummary = true;
 }
 
-void TerminalFrontEnd::ShowDiagnostic(std::string_view line) {
-  std::string_view rest;
-  if (const std::int64_t n = NoteLineNumber(line, rest)) {
-    Say(rest, n);
-  } else {
-    Say(line);
-  }
+void TerminalFrontEnd::ShowNotes(const std::vector<Note>& notes) {
+  for (const Note& note : notes) Say(NoteWords(note), note.Line);
 }
 
 void TerminalFrontEnd::Finish() {
   EndProgressLine();
-  if (unknownCodesStatus && !unknownCodesSummary) Say(kUnknownCodesStatus);
+  if (unknownCodesStatus && !unknownCodesSummary) Say(PhaseText(RunPhase::UnknownCodes));
 }
 
 }  // namespace chordwright

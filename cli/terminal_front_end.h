@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "run/driver.h"
 
@@ -17,16 +18,19 @@ struct TerminalFrontEnd : FrontEnd {
   TerminalFrontEnd(std::string inputName, std::FILE* progress, bool verbose)
       : inputName(std::move(inputName)), progress(progress), verbose(verbose) {}
 
-  void SetStatus(std::string_view text) override;
+  void SetStatus(std::string_view) override {}  // the phases are said (verbose) by ShowPhase
+  void ShowPhase(RunPhase phase) override;
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override;
-  // The error, the line as loaded, then its cause and the remedy where the converter can tell.
+  // The error, the line as loaded, then its cause and the remedy, in the options' terms,
+  // where the converter can tell.
   void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError* error) override;
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}  // the command line never opens a file
-  void ShowDiagnostic(std::string_view line) override;
-  void ShowUnknownCodes(std::string_view summary) override;
+  // One line a note, on the line it names ("part.nc:12: arc ends 0.0050 mm off its circle").
+  void ShowNotes(const std::vector<Note>& notes) override;
+  void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override;
   // One line updated in place, on the progress terminal.
   void ShowProgress(std::int64_t j, std::int64_t m) override;
 

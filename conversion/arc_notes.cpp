@@ -1,7 +1,5 @@
 #include "conversion/arc_notes.h"
 
-#include "conversion/checked_math.h"
-#include "conversion/number_text.h"
 #include "conversion/word_reader.h"
 
 namespace chordwright {
@@ -13,30 +11,21 @@ bool StartsWord(char previous) { return IsSpaceOrTab(previous) || IsDigitOrPoint
 
 void NoteArcOffCircle(ArcNotes& notes, std::int64_t sourceLine, double distance) {
   ++notes.OffCircleArcs;
-  if (notes.OffCircleArcs > kMostOffCircleLines) return;
-  notes.Lines.push_back("line " + std::to_string(sourceLine) + ": arc ends " + FixedText(distance, 4) +
-                        " mm off its circle");
+  if (notes.OffCircleArcs > kMostOffCircleNotes) return;
+  notes.Listed.push_back({.Kind = NoteKind::ArcOffCircle, .Line = sourceLine, .Distance = distance});
 }
 
 void NoteLegacyXzArc(ArcNotes& notes, std::int64_t sourceLine) {
   if (notes.LegacyXzNoted) return;
   notes.LegacyXzNoted = true;
-  notes.Lines.push_back("line " + std::to_string(sourceLine) +
-                        ": XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
-                        "(--reading standard)");
+  notes.Listed.push_back({.Kind = NoteKind::LegacyXzArc, .Line = sourceLine});
 }
 
-std::vector<std::string> NoteLines(const ArcNotes& notes) {
-  std::vector<std::string> lines = notes.Lines;
-  if (notes.OffCircleArcs > kMostOffCircleLines)
-    lines.push_back("... and " + std::to_string(notes.OffCircleArcs - kMostOffCircleLines) +
-                    " more arcs off their circles");
-  return lines;
-}
-
-std::string RadiusFormNote(std::string_view errorText, std::string_view sourceLine) {
-  if (errorText != kInvalidOperationText || !HasRWord(sourceLine)) return {};
-  return "arcs in the radius form need --reading standard";
+std::vector<Note> NotesOf(const ArcNotes& notes) {
+  std::vector<Note> all = notes.Listed;
+  if (notes.OffCircleArcs > kMostOffCircleNotes)
+    all.push_back({.Kind = NoteKind::MoreArcsOffCircle, .Count = notes.OffCircleArcs - kMostOffCircleNotes});
+  return all;
 }
 
 // A word starts the line or follows a blank, a number (words may stand glued together,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/arc_notes.h"
+
 namespace chordwright {
 
 // Where an error that ended a run arose: the 1-based source line and the line as it was
@@ -30,17 +32,21 @@ enum class ErrorCause : std::uint8_t {
   FitsAbsoluteCentres,    // the same with absolute centres
 };
 
+// The fault of checked maths (conversion/checked_math.h) that raised an error, if one did.
+enum class MathFault : std::uint8_t { None, InvalidOperation, Overflow, DivisionByZero };
+
 // An error that ends a run. A run that ends while converting a line gives the error its
-// Place (set by ConvertLines) and the notes for the user gathered until then in
-// Diagnostics; errors of loading and saving have neither, but may have the system's reason
-// for the failure (as strerror gives it: "No space left on device"), kept apart from the
-// text so that each front end words it its own way.
+// Place (set by ConvertLines) and the notes for the user gathered until then in Notes;
+// errors of loading and saving have neither, but may have the system's reason for the
+// failure (as strerror gives it: "No space left on device"), kept apart from the text so
+// that each front end words it its own way.
 struct ConversionError : std::runtime_error {
   explicit ConversionError(const std::string& text, ErrorCause cause = ErrorCause::None)
       : std::runtime_error(text), Cause(cause) {}
   std::optional<ErrorPlace> Place;
-  std::vector<std::string> Diagnostics;
+  std::vector<Note> Notes;
   ErrorCause Cause = ErrorCause::None;
+  MathFault Fault = MathFault::None;
   std::string CauseWord;      // ValueNotANumber: the word as written, such as "J-1.-11"
   std::string SystemReason;   // strerror of a failed file operation, empty otherwise
 };

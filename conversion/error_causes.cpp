@@ -36,26 +36,45 @@ std::string CauseText(const ConversionError& error) {
   return {};
 }
 
-std::string RemedyText(const ConversionError& error, NameForm form) {
-  const bool commandLine = form == NameForm::CommandLine;
+Remedy RemedyFor(const ConversionError& error) {
   switch (error.Cause) {
     case ErrorCause::ArcWithoutCentre:
-      return "give the arc its centre with I, J or K, or write it as a straight move";
+      return Remedy::GiveArcCentre;
     case ErrorCause::CommentBetweenArcWords:
-      return "move the comment to the end of the line";
+      return Remedy::MoveComment;
     case ErrorCause::ValueNotANumber:
-      return "write the value as a plain number";
+      return Remedy::WritePlainNumber;
     case ErrorCause::RadiusFormInLegacy:
-      return commandLine ? "use --reading standard" : "Choose the Standard reading";
+      return Remedy::StandardReading;
     case ErrorCause::RadiusArcStartUnset:
-      return "move to the arc's start point before the arc";
+      return Remedy::MoveToArcStart;
     case ErrorCause::TooManySegments:
-      return commandLine ? "raise --max-segment-length or --max-angle" : "raise Max Segment Length or Max Angle";
+      return Remedy::RaiseSegmentLimits;
     case ErrorCause::FitsIncrementalCentres:
-      return commandLine ? "use --reading standard, or --arc-centres incremental" : "Choose the Standard reading";
+      return Remedy::StandardReadingOrIncrementalCentres;
     case ErrorCause::FitsAbsoluteCentres:
-      return commandLine ? "use --arc-centres absolute" : "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini";
+      return Remedy::AbsoluteCentres;
     case ErrorCause::None:
+      break;
+  }
+  return Remedy::None;
+}
+
+std::string RemedyText(Remedy remedy) {
+  switch (remedy) {
+    case Remedy::GiveArcCentre:
+      return "give the arc its centre with I, J or K, or write it as a straight move";
+    case Remedy::MoveComment:
+      return "move the comment to the end of the line";
+    case Remedy::WritePlainNumber:
+      return "write the value as a plain number";
+    case Remedy::MoveToArcStart:
+      return "move to the arc's start point before the arc";
+    case Remedy::StandardReading:
+    case Remedy::RaiseSegmentLimits:
+    case Remedy::StandardReadingOrIncrementalCentres:
+    case Remedy::AbsoluteCentres:
+    case Remedy::None:
       break;
   }
   return {};

@@ -1,5 +1,6 @@
 // What a run's end and its unknown codes mean, in words for the user: the same texts for
-// every front end, each in its own vocabulary where a remedy names a setting.
+// every front end, but for the remedies that name an option or setting, which each front
+// end words in its own vocabulary ("--reading standard", "the Standard reading").
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,30 @@
 #include <vector>
 
 #include "conversion/conversion_error.h"
-#include "conversion/run_settings.h"
 
 namespace chordwright {
 
 // Why the error arose, in words ("the arc has no centre words (no I, J, K or R)"); empty
 // when the converter cannot tell.
 std::string CauseText(const ConversionError& error);
-// What to do about it, naming the options (CommandLine) or the window's settings
-// (SettingsFile); empty when there is nothing to say.
-std::string RemedyText(const ConversionError& error, NameForm form);
+
+// What the user can do about an error's cause.
+enum class Remedy : std::uint8_t {
+  None,
+  GiveArcCentre,
+  MoveComment,
+  WritePlainNumber,
+  MoveToArcStart,
+  // Those that name an option or setting, for the front end to word:
+  StandardReading,                      // the standard reading
+  RaiseSegmentLimits,                   // a longer max segment length or a larger max angle
+  StandardReadingOrIncrementalCentres,  // the standard reading, or incremental arc centres
+  AbsoluteCentres,                      // absolute arc centres
+};
+Remedy RemedyFor(const ConversionError& error);
+// The words of a remedy that names no setting ("move the comment to the end of the line");
+// empty for the others and for None.
+std::string RemedyText(Remedy remedy);
 
 // A code or letter kept in the output as a comment because the converter does not know
 // it: "G28", "M7", or a letter alone ("E") for words whose letter no handler takes.

@@ -27,12 +27,12 @@ void AddDwellTime(ConversionState& state, double milliseconds) {
   state.TotalTime = Add(state.TotalTime, Mul(milliseconds, 0.001));
 }
 
-std::string RunningTimeLine(double totalSeconds) {
+std::string RunningTimeText(double totalSeconds) {
   const double hours = std::trunc(Div(totalSeconds, 3600.0));
   const double remainder = Sub(totalSeconds, Mul(hours, 3600.0));
   const double minutes = std::trunc(Div(remainder, 60.0));
   const double seconds = Sub(remainder, Mul(minutes, 60.0));
-  std::string line = "(Total Running Time minimum = ";
+  std::string line;
   if (hours > 0) {
     AppendNumberText(line, hours);
     line += " Hours, ";
@@ -42,8 +42,12 @@ std::string RunningTimeLine(double totalSeconds) {
     line += " Minutes, ";
   }
   AppendFixedText(line, seconds, 2);
-  line += " Seconds. )";
+  line += " Seconds";
   return line;
+}
+
+std::string RunningTimeLine(double totalSeconds) {
+  return "(Total Running Time minimum = " + RunningTimeText(totalSeconds) + ". )";
 }
 
 }  // namespace chordwright

@@ -21,7 +21,10 @@ void AddArcTime(ConversionState& state, double arcLength, double feed);
 // A top-level P word: its value in milliseconds.
 void AddDwellTime(ConversionState& state, double milliseconds);
 
-// "(Total Running Time minimum = 1 Hours, 2 Minutes, 5.50 Seconds. )"
+// "1 Hours, 2 Minutes, 5.50 Seconds" (hours and minutes only when there are any)
+std::string RunningTimeText(double totalSeconds);
+
+// The header's line: "(Total Running Time minimum = 1 Hours, 2 Minutes, 5.50 Seconds. )"
 std::string RunningTimeLine(double totalSeconds);
 
 }  // namespace chordwright

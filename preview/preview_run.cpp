@@ -34,17 +34,18 @@ void FillLimits(Summary& totals, const ConversionSettings& settings) {
   if (run.MaxDeviation > 0.0) AppendFixedText(totals.MaxDeviationText, run.MaxDeviation, 4);
 }
 
-std::string LastHeaderLine(std::string_view header) {
-  if (header.size() >= 2 && header.substr(header.size() - 2) == "\r\n") header.remove_suffix(2);
-  const std::size_t start = header.rfind("\r\n");
-  return std::string(start == std::string_view::npos ? header : header.substr(start + 2));
-}
-
 void MarkRun(Toolpath& path, const RecordedRun& run) {
-  for (const std::string& note : run.Diagnostics)
-    if (const std::optional<std::int64_t> line = NotedLineNumber(note)) AddNotedLine(path, *line);
+  for (const Note& note : run.Notes)
+    if (note.Line > 0) AddNotedLine(path, note.Line);
   if (run.Outcome == RunOutcome::Failed && run.Place) MarkError(path, run.Place->LineNumber, run.ErrorText);
 }
+
+// The toolpath, and the running time of a run converted to the end in the legend.
+struct TimedRecorder : ToolpathRecorder {
+  using ToolpathRecorder::ToolpathRecorder;
+  void OnRunEnd(double runningSeconds) override { Seconds = runningSeconds; }
+  std::optional<double> Seconds;
+};
 
 struct DiscardedBody : BodySink {
   void Write(std::string_view) override {}
@@ -61,6 +62,7 @@ struct FrontEndProgress : ProgressSink {
 struct RecordingFrontEnd : FrontEnd {
   explicit RecordingFrontEnd(FrontEnd& inner) : Inner(inner) {}
   void SetStatus(std::string_view text) override { Inner.SetStatus(text); }
+  void ShowPhase(RunPhase phase) override { Inner.ShowPhase(phase); }
   void RepaintStatus() override { Inner.RepaintStatus(); }
   void RepaintWindow() override { Inner.RepaintWindow(); }
   void ShowWarning(std::string_view text) override { Inner.ShowWarning(text); }
@@ -76,12 +78,12 @@ struct RecordingFrontEnd : FrontEnd {
     Lines = m;
     Inner.ShowProgress(j, m);
   }
-  void ShowDiagnostic(std::string_view line) override {
-    Run.Diagnostics.emplace_back(line);
-    Inner.ShowDiagnostic(line);
+  void ShowNotes(const std::vector<Note>& notes) override {
+    Run.Notes = notes;
+    Inner.ShowNotes(notes);
   }
   bool StopRequested() override { return Inner.StopRequested(); }
-  void ShowUnknownCodes(std::string_view summary) override { Inner.ShowUnknownCodes(summary); }
+  void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override { Inner.ShowUnknownCodes(codes); }
   FrontEnd& Inner;
   RecordedRun Run;
   std::int64_t Lines = 0;    // the program's lines, as the progress counts them
@@ -126,12 +128,6 @@ std::optional<PreviewFormat> PreviewFormatOf(std::string_view fileName) {
   return std::nullopt;
 }
 
-std::string RunningTimeOfLine(std::string_view line) {
-  constexpr std::string_view kStart = "(Total Running Time minimum = ", kEnd = ". )";
-  if (!line.starts_with(kStart) || !line.ends_with(kEnd) || line.size() < kStart.size() + kEnd.size()) return {};
-  return std::string(line.substr(kStart.size(), line.size() - kStart.size() - kEnd.size()));
-}
-
 RecordedRun RecordLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,
                         Toolpath& path, ProgressSink* progress) {
   ListedLines source(sourceLines);
@@ -150,20 +146,20 @@ RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, 
   } count{path.Totals, source};
   ReserveMoves(path, source.LineCount());
   try {
-    ToolpathRecorder recorder(path);
+    TimedRecorder recorder(path);
     DiscardedBody body;  // the program itself is not kept
     const ConvertedProgram program = ConvertLines(
         source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder, .Threads = UsableProcessors()});
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
     run.UnknownCodes = program.UnknownCodes;
-    run.Diagnostics = program.Diagnostics;
-    path.Totals.RunningTimeText = RunningTimeOfLine(LastHeaderLine(program.Header));
+    run.Notes = program.Notes;
+    if (recorder.Seconds) path.Totals.RunningTimeText = RunningTimeText(*recorder.Seconds);
   } catch (const ConversionError& e) {
     run.Outcome = RunOutcome::Failed;
     run.ErrorText = e.what();
     run.Place = e.Place;
     run.Error = e;
-    run.Diagnostics = e.Diagnostics;
+    run.Notes = e.Notes;
   } catch (const std::bad_alloc&) {
     run.Outcome = RunOutcome::Failed;
     run.ErrorText = kOutOfMemoryText;
@@ -195,31 +191,26 @@ RecordedRun RecordProgram(const std::string& inputPath, const ConversionSettings
 RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, const PreviewOptions& options,
                           Toolpath& path) {
   if (options.Only) {
-    frontEnd.SetStatus("Running through the file");
+    frontEnd.ShowPhase(RunPhase::RunningThroughFile);
     FrontEndProgress progress(frontEnd);
     const RecordedRun run = RecordProgram(request.InputPath, request.Settings, path, &progress);
     if (run.Outcome == RunOutcome::Failed)
       frontEnd.ShowError(run.ErrorText, run.Place, run.Error ? &*run.Error : nullptr);
     else
-      frontEnd.SetStatus("Finished");
-    if (!run.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(UnknownCodesText(run.UnknownCodes));
-    for (const std::string& note : run.Diagnostics) frontEnd.ShowDiagnostic(note);
+      frontEnd.ShowPhase(RunPhase::Finished);
+    if (!run.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(run.UnknownCodes);
+    if (!run.Notes.empty()) frontEnd.ShowNotes(run.Notes);
     return run.Outcome;
   }
 
   RecordingFrontEnd recording(frontEnd);
   recording.Path = &path;
-  // The running time as the header states it, kept for a run that is saved.
-  struct TimedRecorder : ToolpathRecorder {
-    using ToolpathRecorder::ToolpathRecorder;
-    void OnRunEnd(double runningSeconds) override { Text = RunningTimeOfLine(RunningTimeLine(runningSeconds)); }
-    std::string Text;
-  } recorder(path);
+  TimedRecorder recorder(path);
   FillLimits(path.Totals, request.Settings);
   RecordedRun& run = recording.Run;
   run.Outcome = RunConversion(recording, request, &recorder);
-  if (run.Outcome == RunOutcome::Finished || run.Outcome == RunOutcome::UnknownCodes)
-    path.Totals.RunningTimeText = recorder.Text;
+  if ((run.Outcome == RunOutcome::Finished || run.Outcome == RunOutcome::UnknownCodes) && recorder.Seconds)
+    path.Totals.RunningTimeText = RunningTimeText(*recorder.Seconds);
   path.Totals.Lines = recording.Lines;
   MarkRun(path, run);
   return run.Outcome;

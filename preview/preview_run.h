@@ -34,7 +34,7 @@ struct RecordedRun {
   std::optional<ErrorPlace> Place;
   std::optional<ConversionError> Error;      // when Failed by the engine: its cause
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments
-  std::vector<std::string> Diagnostics;      // the notes on the program, as the driver gives them
+  std::vector<Note> Notes;                   // the notes on the program
 };
 
 // Converts loaded source lines into `path` without writing anything, as RecordProgram does.
@@ -58,9 +58,5 @@ RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, 
 // Writes the picture: SVG directly, PNG through Qt's painter (with an offscreen
 // QGuiApplication made for the purpose when there is none). False when it cannot be written.
 bool WritePreview(const Toolpath& path, const PreviewOptions& options);
-
-// The running time of a header's running-time line, "(Total Running Time minimum = T. )",
-// as T; empty for any other text.
-std::string RunningTimeOfLine(std::string_view line);
 
 }  // namespace chordwright::preview

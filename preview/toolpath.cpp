@@ -105,17 +105,6 @@ void AddNotedLine(Toolpath& path, std::int64_t sourceLine) {
   if (at == lines.end() || *at != sourceLine) lines.insert(at, sourceLine);
 }
 
-std::optional<std::int64_t> NotedLineNumber(std::string_view note) {
-  constexpr std::string_view kPrefix = "line ";
-  if (note.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  std::int64_t n = 0;
-  std::size_t i = kPrefix.size();
-  const std::size_t digitsFrom = i;
-  for (; i < note.size() && note[i] >= '0' && note[i] <= '9' && i - digitsFrom < 18; ++i) n = n * 10 + (note[i] - '0');
-  if (i == digitsFrom || i >= note.size() || note[i] != ':') return std::nullopt;
-  return n;
-}
-
 void MarkError(Toolpath& path, std::int64_t sourceLine, std::string text) {
   ErrorMarker e;
   e.SourceLine = sourceLine;

@@ -95,9 +95,6 @@ void ReserveMoves(Toolpath& path, std::int64_t lines);
 // Marks the arcs of a line as noted (shown with their line number).
 void AddNotedLine(Toolpath& path, std::int64_t sourceLine);
 
-// The line number a note names: "line 12: arc ends ..." gives 12. Empty for other notes.
-std::optional<std::int64_t> NotedLineNumber(std::string_view note);
-
 // Marks the run as ended by an error on `sourceLine`: the tool stood at the last recorded
 // move's end. Moves of that line are drawn as the failing move.
 void MarkError(Toolpath& path, std::int64_t sourceLine, std::string text);

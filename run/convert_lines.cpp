@@ -113,7 +113,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       }
     } catch (ConversionError& e) {
       e.Place = ErrorPlace{j + 1, std::string(source)};
-      e.Diagnostics = NoteLines(state.Notes);
+      e.Notes = NotesOf(state.Notes);
       FindCause(e, state, source, j + 1);
       throw;
     } catch (const std::bad_alloc&) {
@@ -133,7 +133,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   }
   program.UnknownCodeSeen = state.UnknownCodeSeen;
   program.UnknownCodes = std::move(state.UnknownCodes);
-  program.Diagnostics = NoteLines(state.Notes);
+  program.Notes = NotesOf(state.Notes);
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));
   if (state.Moves) state.Moves->OnRunEnd(state.TotalTime);
   return program;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/arc_notes.h"
 #include "conversion/error_causes.h"
 #include "conversion/run_settings.h"
 
@@ -30,7 +31,7 @@ struct ConvertedProgram {
   std::string Body;    // one entry per source line, each ended with CR LF
   bool UnknownCodeSeen = false;
   std::vector<UnknownCodeUse> UnknownCodes;  // which were kept as comments, and where
-  std::vector<std::string> Diagnostics;      // notes on the program for the user (never output)
+  std::vector<Note> Notes;                   // notes on the program for the user (never output)
 };
 
 // The header line 2 for an attribution text: "(" + text + ")" with every "(", ")" and
@@ -95,7 +96,7 @@ struct InputLines : LineSource {
 };
 
 // Converts the source lines (as loaded). Throws ConversionError; one that arose while
-// converting a line has its Place and Diagnostics; one of the source's own has neither.
+// converting a line has its Place and Notes; one of the source's own has neither.
 ConvertedProgram ConvertLines(LineSource& source, const ConversionSettings& settings,
                               const ConversionSinks& sinks = {});
 ConvertedProgram ConvertLines(const std::vector<std::string_view>& sourceLines, const ConversionSettings& settings,

@@ -31,8 +31,8 @@ struct FileSink : BodySink {
   NewFile& file;
 };
 
-void ShowPhase(FrontEnd& frontEnd, std::string_view text) {
-  frontEnd.SetStatus(text);
+void EnterPhase(FrontEnd& frontEnd, RunPhase phase) {
+  frontEnd.ShowPhase(phase);
   frontEnd.RepaintWindow();
 }
 
@@ -46,7 +46,7 @@ struct RunEnd {
   RunOutcome Outcome = RunOutcome::Failed;
   std::optional<ConversionError> Error;  // a failed run's error
   std::vector<UnknownCodeUse> UnknownCodes;
-  std::vector<std::string> Diagnostics;
+  std::vector<Note> Notes;
 };
 
 // Loading, conversion and saving, with the front end locked. Errors that end a run are
@@ -54,13 +54,13 @@ struct RunEnd {
 RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, MoveObserver* moves) {
   RunEnd end;
   try {
-    ShowPhase(frontEnd, "Opening File");
+    EnterPhase(frontEnd, RunPhase::OpeningFile);
     // A file is read once here (to count its lines and check that it is text) and then
     // line by line as the run goes.
     InputFile input(request.InputPath);
     InputLines sourceLines(input);
-    ShowPhase(frontEnd, "Checking the file");
-    ShowPhase(frontEnd, "Running through the file");
+    EnterPhase(frontEnd, RunPhase::CheckingFile);
+    EnterPhase(frontEnd, RunPhase::RunningThroughFile);
     FrontEndProgress progress(frontEnd);
     // The body goes to a scratch file as it is made; saving puts the header in front of it.
     // For standard output, the scratch file is a temporary one and nothing is written out
@@ -71,9 +71,9 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
     const int threads = request.Threads > 0 ? request.Threads : UsableProcessors();
     ConvertedProgram program = ConvertLines(sourceLines, request.Settings,
                                             {.Progress = &progress, .Body = &sink, .Moves = moves, .Threads = threads});
-    end.Diagnostics = std::move(program.Diagnostics);
+    end.Notes = std::move(program.Notes);
     end.UnknownCodes = std::move(program.UnknownCodes);
-    ShowPhase(frontEnd, "Saving File");
+    EnterPhase(frontEnd, RunPhase::SavingFile);
     if (toStandardOutput) {
       NewFile output(ScratchFolderPath() + "/chordwright-output.nc");
       output.Write(program.Header);
@@ -85,21 +85,21 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
       output.CopyFrom(body);
       output.Commit();
     }
-    ShowPhase(frontEnd, "Clearing Memory");
+    EnterPhase(frontEnd, RunPhase::ClearingMemory);
     const bool unknownCodes = program.UnknownCodeSeen;
     program = {};
     if (unknownCodes) {
-      frontEnd.SetStatus("Unknown Codes encountered, please check file");
+      frontEnd.ShowPhase(RunPhase::UnknownCodes);
       frontEnd.OpenFile(request.OutputPath);
       end.Outcome = RunOutcome::UnknownCodes;
     } else {
-      frontEnd.SetStatus("Finished");
+      frontEnd.ShowPhase(RunPhase::Finished);
       end.Outcome = RunOutcome::Finished;
     }
     frontEnd.RepaintWindow();
   } catch (const ConversionError& e) {
     end.Error = e;
-    end.Diagnostics.insert(end.Diagnostics.end(), e.Diagnostics.begin(), e.Diagnostics.end());
+    end.Notes.insert(end.Notes.end(), e.Notes.begin(), e.Notes.end());
   } catch (const std::bad_alloc&) {
     end.Error = ConversionError(kOutOfMemoryText);
   }
@@ -107,6 +107,28 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
 }
 
 }  // namespace
+
+std::string_view PhaseText(RunPhase phase) {
+  switch (phase) {
+    case RunPhase::OpeningFile:
+      return "Opening File";
+    case RunPhase::CheckingFile:
+      return "Checking the file";
+    case RunPhase::RunningThroughFile:
+      return "Running through the file";
+    case RunPhase::SavingFile:
+      return "Saving File";
+    case RunPhase::ClearingMemory:
+      return "Clearing Memory";
+    case RunPhase::Finished:
+      return "Finished";
+    case RunPhase::UnknownCodes:
+      return "Unknown Codes encountered, please check file";
+    case RunPhase::Aborted:
+      return "Conversion Aborted";
+  }
+  return {};
+}
 
 std::string ProgressText(std::int64_t j, std::int64_t m) {
   return "Line " + std::to_string(j) + " of " + std::to_string(m);
@@ -123,7 +145,7 @@ void FrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
 RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, MoveObserver* moves) {
   if (const std::optional<RefusedRequest> refused = CheckRequest(request)) {
     frontEnd.ShowWarning(refused->Message);
-    frontEnd.SetStatus("Conversion Aborted");
+    frontEnd.ShowPhase(RunPhase::Aborted);
     return RunOutcome::Aborted;
   }
 
@@ -143,8 +165,8 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, M
     if (!end.Error->SystemReason.empty()) text += ": " + end.Error->SystemReason;
     frontEnd.ShowError(text, end.Error->Place, &*end.Error);
   }
-  if (!end.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(UnknownCodesText(end.UnknownCodes));
-  for (const std::string& note : end.Diagnostics) frontEnd.ShowDiagnostic(note);
+  if (!end.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(end.UnknownCodes);
+  if (!end.Notes.empty()) frontEnd.ShowNotes(end.Notes);
   return end.Outcome;
 }
 

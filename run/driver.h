@@ -19,17 +19,35 @@ namespace chordwright {
 
 struct MoveObserver;  // conversion/move_observer.h
 
+// Where a run stands, or how it ended.
+enum class RunPhase : std::uint8_t {
+  OpeningFile,
+  CheckingFile,
+  RunningThroughFile,
+  SavingFile,
+  ClearingMemory,
+  Finished,
+  UnknownCodes,  // finished, with unknown codes kept as comments
+  Aborted,       // refused by the checks
+};
+
+// The status label's text for a phase: "Opening File", ..., "Finished", "Unknown Codes
+// encountered, please check file", "Conversion Aborted".
+std::string_view PhaseText(RunPhase phase);
+
 // What the driver asks of its front end.
 struct FrontEnd {
   virtual ~FrontEnd() = default;
-  virtual void SetStatus(std::string_view text) = 0;    // the status label (Label3)
+  virtual void SetStatus(std::string_view text) = 0;  // the status label (Label3)
+  // Where the run stands: by default the phase's PhaseText in the status label.
+  virtual void ShowPhase(RunPhase phase) { SetStatus(PhaseText(phase)); }
   virtual void RepaintStatus() = 0;                     // repaint the status label only
   virtual void RepaintWindow() = 0;                     // repaint the whole window
   virtual void ShowWarning(std::string_view text) = 0;  // modal: caption "Warning", stop icon
   // The error that ended a run: its text, the source line it arose on (when it arose on
   // one) and the error itself when the engine raised one (null otherwise, such as running
   // out of memory), whose Cause and CauseWord tell what the converter knows of its cause,
-  // for the front end's cause and remedy texts (conversion/error_causes.h).
+  // for the front end's cause and remedy (CauseText, RemedyFor: conversion/error_causes.h).
   virtual void ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
                          const ConversionError* error) = 0;
   virtual void SetControlsEnabled(bool enabled) = 0;   // the input controls, in order
@@ -39,16 +57,17 @@ struct FrontEnd {
   // end whose painting costs more than converting a thousand lines may show it less often;
   // one without a status label may show it its own way.
   virtual void ShowProgress(std::int64_t j, std::int64_t m);
-  // One line of notes on the program (ConvertedProgram::Diagnostics), after the outcome of
-  // the run is shown, also when it failed. A front end may leave them out.
-  virtual void ShowDiagnostic(std::string_view /*line*/) {}
+  // The notes on the program (ConvertedProgram::Notes), in the order they arose, after the
+  // outcome of the run is shown, also when it failed; not called when there are none. Each
+  // front end words them its own way, or leaves them out.
+  virtual void ShowNotes(const std::vector<Note>& /*notes*/) {}
   // Asked right after each progress report (every 1000th line): true ends the run with
   // the error "Conversion stopped", which, like any error, saves nothing. A window uses it
   // to let the user stop a long run.
   virtual bool StopRequested() { return false; }
-  // After the outcome of a run that kept unknown codes as comments, before the notes: the
-  // summary line UnknownCodesText. A front end may leave it out.
-  virtual void ShowUnknownCodes(std::string_view /*summary*/) {}
+  // After the outcome of a run that kept unknown codes as comments, before the notes: which
+  // codes, and where (worded by UnknownCodesText). A front end may leave them out.
+  virtual void ShowUnknownCodes(const std::vector<UnknownCodeUse>& /*codes*/) {}
 };
 
 // "Line j of m"

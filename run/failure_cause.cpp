@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "conversion/arc_notes.h"
 #include "conversion/number_text.h"
 #include "conversion/word_reader.h"
 
@@ -43,7 +44,9 @@ std::string WordWithoutNumber(std::string_view source, ReadingMode reading) {
 }  // namespace
 
 void FindCause(ConversionError& e, const ConversionState& state, std::string_view source, std::int64_t lineNumber) {
-  if (state.Run.Reading == ReadingMode::Legacy && !RadiusFormNote(e.what(), source).empty()) {
+  // The legacy reading takes no R word, so an arc in the radius form has no centre and its
+  // sums have no result.
+  if (state.Run.Reading == ReadingMode::Legacy && e.Fault == MathFault::InvalidOperation && HasRWord(source)) {
     e.Cause = ErrorCause::RadiusFormInLegacy;
     return;
   }

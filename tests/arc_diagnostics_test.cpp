@@ -20,9 +20,15 @@ using Lines = std::vector<std::string>;
 constexpr ReadingMode kLegacy = ReadingMode::Legacy;
 constexpr ReadingMode kStandard = ReadingMode::Standard;
 
+Lines Shown(const std::vector<Note>& notes) {
+  Lines shown;
+  for (const Note& note : notes) shown.push_back(testing::Shown(note));
+  return shown;
+}
+
 Lines Notes(std::string_view program, ReadingMode reading = kLegacy,
             ArcCentreStart centres = ArcCentreStart::FromReading) {
-  return testing::Convert(program, "100", "90", reading, centres).Diagnostics;
+  return Shown(testing::Convert(program, "100", "90", reading, centres).Notes);
 }
 
 std::string Repeated(std::string_view line, int times) {
@@ -39,18 +45,18 @@ TEST(ArcNotes, EndsOffTheirCircles) {
   };
   const Case cases[] = {
       // About (0, 0) with radius 10, the end 5 from the centre.
-      {"G0 X10 Y0\nG3 X0 Y5 I0 J0", kLegacy, {"line 2: arc ends 5.0000 mm off its circle"}},
-      {"G0 X10 Y0\nG3 X0 Y5 I-10 J0", kStandard, {"line 2: arc ends 5.0000 mm off its circle"}},
+      {"G0 X10 Y0\nG3 X0 Y5 I0 J0", kLegacy, {"line 2 off 5.0000"}},
+      {"G0 X10 Y0\nG3 X0 Y5 I-10 J0", kStandard, {"line 2 off 5.0000"}},
       // 0.0021 mm is off; 0.0019 mm is not.
-      {"G0 X10 Y0\nG3 X0 Y10.0021 I0 J0", kLegacy, {"line 2: arc ends 0.0021 mm off its circle"}},
+      {"G0 X10 Y0\nG3 X0 Y10.0021 I0 J0", kLegacy, {"line 2 off 0.0021"}},
       {"G0 X10 Y0\nG3 X0 Y10.0019 I0 J0", kLegacy, {}},
       // On the circle, and arcs in the radius form.
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0", kLegacy, {}},
       {"G0 X0 Y0\nG3 X8 Y0 R5\nG2 X0 Y0 R-5", kStandard, {}},
       // In the XZ plane, measured in X and Z (Y moves: a helix).
-      {"G18\nG0 X10 Y0 Z0\nG2 X0 Z3 Y7 I-10 K0", kStandard, {"line 3: arc ends 7.0000 mm off its circle"}},
+      {"G18\nG0 X10 Y0 Z0\nG2 X0 Z3 Y7 I-10 K0", kStandard, {"line 3 off 7.0000"}},
       // Inch: the distance is in millimetres.
-      {"G20\nG0 X1 Y0\nG3 X0 Y0.5 I0 J0", kLegacy, {"line 3: arc ends 12.7000 mm off its circle"}},
+      {"G20\nG0 X1 Y0\nG3 X0 Y0.5 I0 J0", kLegacy, {"line 3 off 12.7000"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Notes(c.program, c.reading), c.notes) << c.program;
 }
@@ -88,17 +94,17 @@ TEST(ArcNotes, ArcsThatFitTheOtherCentreModeEndTheRun) {
       {"G0 X10 Y0\nG3 X0 Y10.0019 I-10 J0", kLegacy, ArcCentreStart::FromReading,
        "Arc on line 2 ends 5.8565 mm off its circle, but fits it with incremental arc centres", kIncremental, {}},
       {"G0 X10 Y0\nG3 X0 Y10.0021 I-10 J0", kLegacy, ArcCentreStart::FromReading, "", ErrorCause::None,
-       {"line 2: arc ends 5.8564 mm off its circle"}},
+       {"line 2 off 5.8564"}},
       // Notes gathered before stay with the error.
       {"G0 X10 Y0\nG3 X0 Y5 I0 J0\nG3 X-10 Y20 I-10 J0", kLegacy, ArcCentreStart::FromReading,
        "Arc on line 3 ends 5.8579 mm off its circle, but fits it with incremental arc centres", kIncremental,
-       {"line 2: arc ends 5.0000 mm off its circle"}},
+       {"line 2 off 5.0000"}},
   };
   for (const Case& c : cases) {
     const testing::Conversion r = testing::Convert(c.program, "100", "90", c.reading, c.centres);
     EXPECT_EQ(r.Error, c.error) << c.program;
     EXPECT_EQ(r.Cause, c.cause) << c.program;
-    EXPECT_EQ(r.Diagnostics, c.notes) << c.program;
+    EXPECT_EQ(Shown(r.Notes), c.notes) << c.program;
   }
 }
 
@@ -108,28 +114,25 @@ TEST(ArcNotes, AtMostTwentyOffCircleLines) {
   for (int arcs : {19, 20, 21, 25}) {
     const Lines notes = Notes(start + Repeated(away, arcs));
     ASSERT_EQ(notes.size(), static_cast<std::size_t>(arcs > 20 ? 21 : arcs)) << arcs;
-    EXPECT_EQ(notes[0], "line 2: arc ends 5.0000 mm off its circle");
+    EXPECT_EQ(notes[0], "line 2 off 5.0000");
     EXPECT_EQ(notes[std::min(arcs, 20) - 1],
-              "line " + std::to_string(2 * std::min(arcs, 20)) + ": arc ends 5.0000 mm off its circle");
+              "line " + std::to_string(2 * std::min(arcs, 20)) + " off 5.0000");
     if (arcs > 20) {
-      EXPECT_EQ(notes.back(), "... and " + std::to_string(arcs - 20) + " more arcs off their circles");
+      EXPECT_EQ(notes.back(), std::to_string(arcs - 20) + " more off");
     }
   }
 }
 
 TEST(ArcNotes, LegacyXzArcsOnce) {
   const std::string xz = "G18\nG0 X10 Y0 Z0\nG3 X0 Z10 I0 K0\nG2 X10 Z0 I0 K0\n";
-  const Lines once = {
-      "line 3: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers (--reading standard)"};
+  const Lines once = {"line 3 legacy XZ"};
   EXPECT_EQ(Notes(xz), once);
   EXPECT_EQ(Notes(xz, kStandard, ArcCentreStart::Absolute), Lines{});
   EXPECT_EQ(Notes("G19\nG0 X0 Y10 Z0\nG3 Y0 Z10 J0 K0"), Lines{});
   EXPECT_EQ(Notes("G0 X10 Y0\nG3 X0 Y10 I0 J0"), Lines{});
   // In the order they arose: an off-circle XY arc, then the first XZ arc.
   EXPECT_EQ(Notes("G0 X10 Y0 Z0\nG3 X0 Y5 I0 J0\n" + xz),
-            (Lines{"line 2: arc ends 5.0000 mm off its circle",
-                   "line 5: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
-                   "(--reading standard)"}));
+            (Lines{"line 2 off 5.0000", "line 5 legacy XZ"}));
 }
 
 // An R arc in the legacy reading: the cause of the error, not a note.
@@ -151,18 +154,18 @@ TEST(ArcNotes, RadiusFormInTheLegacyReadingIsTheCause) {
       {"G0 X0 Y0\nG1 X1 F0 R5", kLegacy, "Floating point division by zero", false, {}},      // another error
       // Notes gathered before the error stay, the "more" line included.
       {"G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y0 R5", kLegacy, "Invalid floating point operation", true,
-       {"line 2: arc ends 5.0000 mm off its circle"}},
+       {"line 2 off 5.0000"}},
   };
   for (const Case& c : cases) {
     const testing::Conversion r = testing::Convert(c.program, "100", "90", c.reading);
     EXPECT_EQ(r.Error, c.error) << c.program;
     EXPECT_EQ(r.Cause == ErrorCause::RadiusFormInLegacy, c.radiusForm) << c.program;
-    EXPECT_EQ(r.Diagnostics, c.notes) << c.program;
+    EXPECT_EQ(Shown(r.Notes), c.notes) << c.program;
   }
   const testing::Conversion many = testing::Convert(
       "G0 X10 Y0\n" + Repeated("G3 X0 Y5 I0 J0\nG0 X10 Y0", 22) + "G2 X0 Y10 R10", "100", "90", kLegacy);
-  ASSERT_EQ(many.Diagnostics.size(), 21u);
-  EXPECT_EQ(many.Diagnostics[20], "... and 2 more arcs off their circles");
+  ASSERT_EQ(many.Notes.size(), 21u);
+  EXPECT_EQ(testing::Shown(many.Notes[20]), "2 more off");
   EXPECT_EQ(many.Cause, ErrorCause::RadiusFormInLegacy);
 }
 
@@ -205,17 +208,17 @@ class NotesReachTheUser : public testing::ScratchFolder {
 };
 
 TEST_F(NotesReachTheUser, AfterTheOutcomeAlsoWhenTheRunFails) {
-  EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n"), (Lines{"note line 2: arc ends 5.0000 mm off its circle"}));
+  EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n"), (Lines{"note line 2 off 5.0000"}));
   EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y0 R5\n"),
             (Lines{"error Invalid floating point operation",
                    "cause " + std::to_string(static_cast<int>(ErrorCause::RadiusFormInLegacy)),
-                   "note line 2: arc ends 5.0000 mm off its circle"}));
+                   "note line 2 off 5.0000"}));
   EXPECT_EQ(Run("G0 X10 Y0\nG2 X20 Y0 R5\n", kStandard), Lines{});
   // The cause of a misread arc reaches the front end with the error.
   EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I-10 J0\nG0 X10 Y0\nG3 X0 Y10 I5 J5\n", kStandard),
             (Lines{"error Arc on line 4 ends 8.7403 mm off its circle, but fits it with absolute arc centres",
                    "cause " + std::to_string(static_cast<int>(ErrorCause::FitsAbsoluteCentres)),
-                   "note line 2: arc ends 5.0000 mm off its circle"}));
+                   "note line 2 off 5.0000"}));
   // The notes never change the output.
   Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n");
   const std::string withNote = Read("out.nc");
@@ -241,6 +244,20 @@ TEST_F(NotesReachTheUser, CommandLinePrintsThemOnStandardErrorEvenWhenQuiet) {
             0);
   EXPECT_EQ(err, in + ":2: arc ends 5.0000 mm off its circle\n");
   EXPECT_NE(Read("out.nc").find("G1 X0.0000 Y5.0000\r\n"), std::string::npos);  // the standard end
+}
+
+TEST_F(NotesReachTheUser, CommandLineWordsEveryKindOfNoteOnItsLine) {
+  // 21 arcs off their circles on lines 2, 4, ..., 42, then an XZ arc on line 46.
+  Write("in.nc", "G0 X10 Y0\n" + Repeated("G3 X0 Y5 I0 J0\nG0 X10 Y0", 21) + "G18\nG0 X10 Y0 Z0\nG3 X0 Z10 I0 K0\n");
+  std::string err;
+  EXPECT_EQ(RunCommandLine({"--quiet", Path("in.nc"), Path("out.nc")}, err), 0);
+  const std::string in = "chordwright-convert: " + Path("in.nc");
+  std::string expected;
+  for (int line = 2; line <= 40; line += 2) expected += in + ":" + std::to_string(line) + ": arc ends 5.0000 mm off its circle\n";
+  expected += in + ":46: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+                   "(--reading standard)\n";
+  expected += in + ": ... and 1 more arcs off their circles\n";
+  EXPECT_EQ(err, expected);
 }
 
 TEST_F(NotesReachTheUser, CommandLineOptionsAndTheirUsageErrors) {

@@ -193,9 +193,9 @@ TEST_F(DriverTest, ErrorUnlocksReportsAndWritesNothing) {
 // with the controls locked.
 TEST_F(DriverTest, AnyErrorLetOutUnlocksFirst) {
   struct FailingFrontEnd : Recorder {
-    void SetStatus(std::string_view t) override {
-      Recorder::SetStatus(t);
-      if (t == "Saving File") throw std::logic_error("front end fault");
+    void ShowPhase(RunPhase phase) override {
+      Recorder::ShowPhase(phase);
+      if (phase == RunPhase::SavingFile) throw std::logic_error("front end fault");
     }
   };
   Write("in.nc", "G0 X1\n");

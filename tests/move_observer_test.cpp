@@ -155,7 +155,7 @@ TEST(MoveObserver, LeavesTheOutputAsItWas) {
     const ConvertedProgram observed = ConvertLines(SplitLines(kProgram), Settings(length), {.Moves = &seen});
     EXPECT_EQ(plain.Header, observed.Header);
     EXPECT_EQ(plain.Body, observed.Body);
-    EXPECT_EQ(plain.Diagnostics, observed.Diagnostics);
+    EXPECT_EQ(plain.Notes, observed.Notes);
   }
 }
 

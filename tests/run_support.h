@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run/driver.h"
+#include "test_support.h"
 
 namespace chordwright::testing {
 
@@ -43,7 +44,8 @@ class ScratchFolder : public ::testing::Test {
 };
 
 // Records every call, in order, as a short text: "status Finished", "paint window",
-// "lock", "error <text>", "at <line> <source>", "cause <n>" (when there is one), "note <text>", ...
+// "lock", "error <text>", "at <line> <source>", "cause <n>" (when there is one), "note <note>"
+// (testing::Shown), ...
 struct RecordingFrontEnd : FrontEnd {
   void SetStatus(std::string_view t) override { events.push_back("status " + std::string(t)); }
   void RepaintStatus() override { events.push_back("paint label"); }
@@ -57,7 +59,9 @@ struct RecordingFrontEnd : FrontEnd {
   }
   void SetControlsEnabled(bool on) override { events.push_back(on ? "unlock" : "lock"); }
   void OpenFile(const std::string& path) override { events.push_back("open " + path); }
-  void ShowDiagnostic(std::string_view line) override { events.push_back("note " + std::string(line)); }
+  void ShowNotes(const std::vector<Note>& notes) override {
+    for (const Note& note : notes) events.push_back("note " + Shown(note));
+  }
   std::vector<std::string> events;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/checked_math.h"
+#include "conversion/number_text.h"
 #include "run/driver.h"
 
 namespace chordwright::testing {
@@ -16,7 +17,7 @@ struct Conversion {
   bool UnknownCodeSeen = false;
   std::string Error;                     // the error text when the run failed
   ErrorCause Cause = ErrorCause::None;   // and its cause
-  std::vector<std::string> Diagnostics;  // also those gathered before an error
+  std::vector<Note> Notes;               // also those gathered before an error
   std::string CauseWord;
   std::vector<UnknownCodeUse> UnknownCodes;
 };
@@ -50,15 +51,29 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.Header = converted.Header;
     result.Entries = EntriesOf(converted.Body, entryEnds);
     result.UnknownCodeSeen = converted.UnknownCodeSeen;
-    result.Diagnostics = converted.Diagnostics;
+    result.Notes = converted.Notes;
     result.UnknownCodes = converted.UnknownCodes;
   } catch (const ConversionError& e) {
     result.Error = e.what();
     result.Cause = e.Cause;
-    result.Diagnostics = e.Diagnostics;
+    result.Notes = e.Notes;
     result.CauseWord = e.CauseWord;
   }
   return result;
+}
+
+// A note in short, for tests to compare: "line 2 off 5.0000", "line 3 legacy XZ",
+// "2 more off" (the front ends word them for the user).
+inline std::string Shown(const Note& note) {
+  switch (note.Kind) {
+    case NoteKind::ArcOffCircle:
+      return "line " + std::to_string(note.Line) + " off " + FixedText(note.Distance, 4);
+    case NoteKind::LegacyXzArc:
+      return "line " + std::to_string(note.Line) + " legacy XZ";
+    case NoteKind::MoreArcsOffCircle:
+      return std::to_string(note.Count) + " more off";
+  }
+  return {};
 }
 
 // The output entry of the program's last line.

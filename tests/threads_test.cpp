@@ -38,7 +38,7 @@ struct Outcome {
   std::string Error;
   std::int64_t ErrorLine = 0;
   ErrorCause Cause = ErrorCause::None;
-  std::vector<std::string> Diagnostics;
+  std::vector<Note> Notes;
   std::size_t LargestPiece = 0;
 };
 
@@ -50,13 +50,13 @@ Outcome Convert(const std::string& program, const ConversionSettings& settings, 
     const ConvertedProgram converted =
         ConvertLines(SplitLines(program), settings, {.Progress = &progress, .Body = &sink, .Threads = threads});
     outcome.Header = converted.Header;
-    outcome.Diagnostics = converted.Diagnostics;
+    outcome.Notes = converted.Notes;
     outcome.Body = std::move(sink.body);
   } catch (const ConversionError& e) {
     outcome.Error = e.what();
     outcome.ErrorLine = e.Place ? e.Place->LineNumber : 0;
     outcome.Cause = e.Cause;
-    outcome.Diagnostics = e.Diagnostics;
+    outcome.Notes = e.Notes;
   }
   outcome.LargestPiece = sink.largest;
   return outcome;
@@ -217,7 +217,7 @@ TEST(Threads, BodyByteForByteAsOnOneThread) {
       EXPECT_EQ(many.Error, "");
       EXPECT_TRUE(many.Body == one.Body) << "bodies of " << many.Body.size() << " and " << one.Body.size() << " bytes";
       EXPECT_EQ(many.Header, one.Header);
-      EXPECT_EQ(many.Diagnostics, one.Diagnostics);
+      EXPECT_EQ(many.Notes, one.Notes);
       EXPECT_LT(many.LargestPiece, 4u << 20) << "a line's output was held whole";
     }
   }
@@ -252,7 +252,7 @@ TEST(Threads, SameErrorOnTheSameLine) {
       EXPECT_EQ(many.Error, one.Error);
       EXPECT_EQ(many.ErrorLine, one.ErrorLine);
       EXPECT_EQ(many.Cause, one.Cause);
-      EXPECT_EQ(many.Diagnostics, one.Diagnostics);
+      EXPECT_EQ(many.Notes, one.Notes);
     }
   }
 }

@@ -57,6 +57,37 @@ TEST(ErrorReport, ShowsTheLineSafely) {
   EXPECT_EQ(ErrorReport("Cannot open file x.nc").Text, "Cannot open file x.nc.");
 }
 
+// The remedies that name a setting, in the window's terms.
+TEST(WindowTexts, RemediesNameTheWindowsSettings) {
+  const std::pair<ErrorCause, const char*> cases[] = {
+      {ErrorCause::RadiusFormInLegacy, "Choose the Standard reading."},
+      {ErrorCause::FitsIncrementalCentres, "Choose the Standard reading."},
+      {ErrorCause::FitsAbsoluteCentres, "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
+      {ErrorCause::TooManySegments, "Raise Max Segment Length or Max Angle."},
+      {ErrorCause::RadiusArcStartUnset, "Move to the arc's start point before the arc."},
+  };
+  for (const auto& [cause, remedy] : cases) {
+    const ConversionError error("x", cause);
+    EXPECT_TRUE(ErrorReport("x", std::nullopt, &error).Text.endsWith(QString::fromUtf8(remedy)))
+        << static_cast<int>(cause) << ": " << ErrorReport("x", std::nullopt, &error).Text.toStdString();
+  }
+}
+
+TEST(WindowTexts, EveryKindOfNoteWithItsLine) {
+  const std::vector<Note> notes = {
+      {.Kind = NoteKind::ArcOffCircle, .Line = 12, .Distance = 0.00504},
+      {.Kind = NoteKind::LegacyXzArc, .Line = 14},
+      {.Kind = NoteKind::MoreArcsOffCircle, .Count = 3},
+  };
+  EXPECT_EQ(NotesReport({{"G28", 3, 3, 1}}, notes).Text.toStdString(),
+            "unknown codes: G28 (line 3)\n"
+            "line 12: arc ends 0.0050 mm off its circle\n"
+            "line 14: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+            "(--reading standard)\n"
+            "... and 3 more arcs off their circles");
+  EXPECT_EQ(NotesReport({}, {notes[2]}).Text.toStdString(), "... and 3 more arcs off their circles");
+}
+
 TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
   WriteFile(Input, "G0 X10 Y0\nG3 X0 Y5 I0 J0\nM50\nG1 X1\nM50\n");
   Convert(Input, Output);
@@ -82,17 +113,16 @@ TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
 // Every note whole, however many and however long, in a box that scrolls; Copy puts them
 // all on the clipboard.
 TEST(NotesBox, HoldsEveryNoteWhole) {
-  std::vector<std::string> notes;
-  QStringList expected;
+  // A summary longer than a quoted line, with a control character shown, not obeyed; then
+  // 200 notes.
+  const std::vector<UnknownCodeUse> unknownCodes = {{"M\x1b[2J" + std::string(300, 'x'), 3, 3, 1}};
+  QStringList expected = {QString::fromStdString("unknown codes: M\\x1b[2J" + std::string(300, 'x') + " (line 3)")};
+  std::vector<Note> notes;
   for (int i = 1; i <= 200; ++i) {
-    std::string note = "line " + std::to_string(i) + ": arc ends 0.5000 mm off its circle";
-    if (i % 50 == 0) note += " (" + std::string(300, 'x') + ")";  // longer than a quoted line
-    notes.push_back(note);
-    expected.push_back(QString::fromStdString(note));
+    notes.push_back({.Kind = NoteKind::ArcOffCircle, .Line = i, .Distance = 0.5});
+    expected.push_back(QString::fromStdString("line " + std::to_string(i) + ": arc ends 0.5000 mm off its circle"));
   }
-  notes.push_back("line 201: \x1b[2J");  // shown, as in the error report, not obeyed
-  expected.push_back(QStringLiteral("line 201: \\x1b[2J"));
-  const Message report = NotesReport(notes);
+  const Message report = NotesReport(unknownCodes, notes);
   EXPECT_EQ(report.Caption, "Notes on the Conversion");
   EXPECT_TRUE(report.Scrolls);
   EXPECT_EQ(report.Text.split(QLatin1Char('\n')), expected);

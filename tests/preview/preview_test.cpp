@@ -436,18 +436,6 @@ TEST_F(PreviewTest, FindsTheMoveUnderThePointer) {
   }
 }
 
-TEST(PreviewTexts, NotedLineNumbers) {
-  const std::vector<std::pair<std::string, std::int64_t>> cases = {
-      {"line 12: arc ends 0.0500 mm off its circle", 12},
-      {"line 1: XZ arcs", 1},
-      {"line x: no", -1},
-      {"line 12 no colon", -1},
-      {"14 more arcs end off their circles", -1},
-      {"line : empty", -1},
-  };
-  for (const auto& [text, line] : cases) EXPECT_EQ(NotedLineNumber(text).value_or(-1), line) << text;
-}
-
 TEST(PreviewTexts, SizesAndPlanes) {
   EXPECT_EQ(ParsePreviewSize("1600x1200"), (std::pair{1600, 1200}));
   EXPECT_EQ(ParsePreviewSize("16x16384"), (std::pair{16, 16384}));

@@ -550,8 +550,9 @@ TEST_F(Robustness, OutputWithTheLongestNameSaves) {
 // mapped into memory, and cutting it short killed the converter with SIGBUS, leaving its
 // temporary file behind.)
 struct ChangingInputFrontEnd : FrontEnd {
-  void SetStatus(std::string_view text) override {
-    if (text == "Running through the file") change(input);
+  void SetStatus(std::string_view) override {}
+  void ShowPhase(RunPhase phase) override {
+    if (phase == RunPhase::RunningThroughFile) change(input);
   }
   void RepaintStatus() override {}
   void RepaintWindow() override {}
@@ -679,8 +680,9 @@ TEST_F(Robustness, StandardInputAndOutput) {
 // save must fail without touching that file. The front end's "Saving File" status comes
 // just before the save, so that is where the other writer strikes.
 struct InterloperFrontEnd : FrontEnd {
-  void SetStatus(std::string_view text) override {
-    if (text == "Saving File") WriteBytes(output, "someone else's\n");
+  void SetStatus(std::string_view) override {}
+  void ShowPhase(RunPhase phase) override {
+    if (phase == RunPhase::SavingFile) WriteBytes(output, "someone else's\n");
   }
   void RepaintStatus() override {}
   void RepaintWindow() override {}
