@@ -153,8 +153,8 @@ struct MoveWriter {
 
 // One hole at X/Y, from the R plane `r` down to `bottom`, out to `clear`: what follows the
 // moves to X/Y and to R.
-void DrillHole(MoveWriter& out, std::int32_t code, double x, double y, double r, double clear, double bottom,
-               double q, double p) {
+void DrillHole(MoveWriter& out, std::int32_t code, double x, double y, double r, double clear, double bottom, double q,
+               double p) {
   switch (code) {
     case 73:  // chip breaking: a short rapid back up after each peck
     case 83:  // deep holes: back out to R after each peck, rapid down to just above the last depth

@@ -81,8 +81,8 @@ std::vector<CycleMove> OutputMoves(const std::vector<std::string>& entries) {
     }
     if (code == "G4") {
       moves.push_back({code, {dwell, 0.0, 0.0}});
-    } else if (!code.empty() && (moves.empty() || next[0] != position[0] || next[1] != position[1] ||
-                                 next[2] != position[2])) {
+    } else if (!code.empty() &&
+               (moves.empty() || next[0] != position[0] || next[1] != position[1] || next[2] != position[2])) {
       moves.push_back({code, {next[0], next[1], next[2]}});
       for (int i = 0; i < 3; ++i) position[i] = next[i];
     }
@@ -116,13 +116,12 @@ TEST_P(DrillingCycleCase, MovesAreLinuxCncs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs274, DrillingCycleCase, ::testing::ValuesIn(CaseNames()),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rs274, DrillingCycleCase, ::testing::ValuesIn(CaseNames()), [](const auto& info) {
+  std::string name = info.param;
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+});
 
 // The last line's entry in the standard reading, or the error.
 std::string Last(const std::string& program) {
@@ -138,8 +137,7 @@ TEST(DrillingCycles, LinesAsWritten) {
     const char* entry;
   } cases[] = {
       // F on the first feed; each move a line of its own with only the axes that change.
-      {"G98 G81 X10 Y10 Z-2 R1 F150",
-       "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000"},
+      {"G98 G81 X10 Y10 Z-2 R1 F150", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000"},
       // The other words of the line stay in front of the moves and behind them.
       {"N20 G99 G82 X10 Y10 Z-2 R1 P0.5 M8",
        "N20 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000 M8"},
@@ -213,12 +211,15 @@ TEST(DrillingCycles, ProgramsRefusedWithTheirLine) {
     const char* program;
     const char* error;
   } cases[] = {
-      {"G81 X10 Y10 Z-2 R1", "Drilling cycle G81 on line 1: the tool's position is not known yet; move to X, Y and Z "
-                             "before the cycle"},
-      {"G0 X0 Y0\nG81 X10 Y10 Z-2 R1", "Drilling cycle G81 on line 2: the tool's position is not known yet; move to "
-                                       "X, Y and Z before the cycle"},
-      {"G0 Z5\nG81 X10 Z-2 R1", "Drilling cycle G81 on line 2: the tool's position is not known yet; move to X, Y "
-                                "and Z before the cycle"},
+      {"G81 X10 Y10 Z-2 R1",
+       "Drilling cycle G81 on line 1: the tool's position is not known yet; move to X, Y and Z "
+       "before the cycle"},
+      {"G0 X0 Y0\nG81 X10 Y10 Z-2 R1",
+       "Drilling cycle G81 on line 2: the tool's position is not known yet; move to "
+       "X, Y and Z before the cycle"},
+      {"G0 Z5\nG81 X10 Z-2 R1",
+       "Drilling cycle G81 on line 2: the tool's position is not known yet; move to X, Y "
+       "and Z before the cycle"},
       {"G0 X0 Y0 Z5\nG81 X10 Y10 Z-2", "Drilling cycle G81 on line 2: no R word gives the retract plane"},
       {"G0 X0 Y0 Z5\nG81 X10 Y10 R1", "Drilling cycle G81 on line 2: no Z word gives the depth"},
       {"G0 X0 Y0 Z5\nG81 X10 Y10 Z-2 R1\nG82 X5 Z-2 R1", "Drilling cycle G82 on line 3: no P word gives the dwell"},
@@ -231,8 +232,10 @@ TEST(DrillingCycles, ProgramsRefusedWithTheirLine) {
       {"G0 X0 Y0 Z5\nG18 G81 X10 Y10 Z-2 R1",
        "Drilling cycle G81 on line 2: drilling cycles are converted in the XY plane (G17) only"},
       // A line of R alone drills nothing, as LinuxCNC refuses it.
-      {"G0 X0 Y0 Z5\nG81 X10 Y10 Z-2 R1\nR2", "Drilling cycle G81 on line 3: an R word without X, Y or Z drills no hole"},
-      {"G0 X0 Y0 Z5\nG81 X10 Y10 Z-2 R1\nA5", "Drilling cycle G81 on line 3: an A word cannot move in a drilling cycle"},
+      {"G0 X0 Y0 Z5\nG81 X10 Y10 Z-2 R1\nR2",
+       "Drilling cycle G81 on line 3: an R word without X, Y or Z drills no hole"},
+      {"G0 X0 Y0 Z5\nG81 X10 Y10 Z-2 R1\nA5",
+       "Drilling cycle G81 on line 3: an A word cannot move in a drilling cycle"},
   };
   for (const Case& c : cases) EXPECT_EQ(Last(c.program), std::string("error: ") + c.error) << c.program;
   // An R word with X, Y or Z drills with that R.
