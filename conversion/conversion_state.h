@@ -47,6 +47,15 @@ struct ConversionState {
   bool MotionModeSet = false;
   double MotionMode = 0.0;
 
+  // Drilling cycles (standard reading): where they retract to, and the words that hold for
+  // the later holes of a cycle. Lengths as given: positions, or under G91 increments.
+  bool CycleRetractToR = true;  // G99 set (as at the start), G98 clear: to the Z the cycle began at
+  double CycleR = 0.0;          // R
+  double CycleZ = 0.0;          // Z
+  double CycleQ = 0.0;          // Q, the peck depth of G73 and G83
+  double CycleP = 0.0;          // P, seconds: the dwell of G82 and G89
+  double CycleStartZ = 0.0;     // mm: the Z where the cycles in force began
+
   ArcNotes Notes;                            // for the user, never output
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments, in the order first met; for the user
   std::int64_t ArcWordsCutByComment = 0;     // the last line where a comment ended an arc's words

@@ -36,9 +36,12 @@ constexpr std::array<Handler, 100> MakeGTable() {
   t[64] = G64;
   t[68] = G68;
   t[69] = G69;
+  t[73] = t[81] = t[82] = t[83] = t[85] = t[89] = G73_G81_to_G89;
+  t[80] = G80;
   t[90] = G90;
   t[91] = G91;
-  t[93] = t[94] = t[98] = t[99] = G93_G94_G98_G99;
+  t[93] = t[94] = G93_G94_G98_G99;
+  t[98] = t[99] = G98_G99;
   return t;
 }
 
@@ -49,7 +52,7 @@ bool IsCentreLetter(char c) { return c == 'I' || c == 'J' || c == 'K'; }
 
 // A bare axis word continues the motion code in force, as if the line had repeated that
 // G word in front of it ("X2 Y2" after "G1 X1"). Arc modes also take I, J and K, and in
-// the standard reading R.
+// the standard reading arc modes and drilling cycles take R.
 bool ContinuesMotion(const Line& line, const ConversionState& state) {
   if (!state.MotionModeSet) return false;
   const char c = line.WordLetter;
@@ -57,7 +60,8 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
   const std::int32_t code = TruncToInt32(state.MotionMode);
   const bool arcMode = code == 2 || code == 3;
   if (arcMode && IsCentreLetter(c)) return true;
-  return arcMode && c == 'R' && state.Run.Reading == ReadingMode::Standard;
+  const bool takesR = arcMode || GHandler(code) == G73_G81_to_G89;
+  return takesR && c == 'R' && state.Run.Reading == ReadingMode::Standard;
 }
 
 // The words a code other than a motion takes after it that a motion mode would otherwise
@@ -80,8 +84,8 @@ bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
       const std::int32_t code = TruncToInt32(NumberOrDefault(item.Text, 0.0));
       const Handler handler = GHandler(code);
       if (handler == G2_G3) return true;
-      if (handler == G0_G1) mode = code;
-      if (handler == UnknownG) mode = -1;
+      if (handler == G0_G1 || handler == G73_G81_to_G89) mode = code;
+      if (handler == UnknownG || handler == G80) mode = -1;
       takenByCode = WordsTakenBy(handler);
       continue;
     }

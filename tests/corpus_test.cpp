@@ -35,8 +35,10 @@ bool IsKnownError(const std::string& text) {
       "has a radius too small to reach its end point|"
       "ends [0-9]+\\.[0-9]{4} mm off its circle, but fits it with "
       "(incremental|absolute) arc centres)");
+  static const std::regex drillingCycle("Drilling cycle G[0-9]+ on line [0-9]+: .+");
   return text == "Invalid floating point operation" || text == "Floating point division by zero" ||
-         text == "Floating point overflow" || text == "Out of memory" || std::regex_match(text, arcLimits);
+         text == "Floating point overflow" || text == "Out of memory" || std::regex_match(text, arcLimits) ||
+         std::regex_match(text, drillingCycle);
 }
 
 std::vector<fs::path> CorpusPrograms() {
