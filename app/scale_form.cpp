@@ -154,7 +154,10 @@ void TScaleForm::CreateControls() {
       MakeRightLabel(this, "Label6", "Reading", {192, 169 + kDeviationRow, 48, 13}, 188, false);
   ReadingBox = new QComboBox(this);
   ReadingBox->setObjectName(QStringLiteral("ReadingBox"));
-  ReadingBox->addItems({QStringLiteral("Legacy"), QStringLiteral("Standard")});
+  // One item a reading, named as Data.ini names it; the item's data is its ReadingMode.
+  for (const ReadingRules& reading : kReadings)
+    ReadingBox->addItem(QString::fromStdString(ReadingText(reading.Mode, NameForm::SettingsFile)),
+                        static_cast<int>(reading.Mode));
   ReadingBox->setGeometry(246, 165 + kDeviationRow, 116, 21);
   Label7 = MakeRightLabel(this, "Label7", "Max Deviation (mm)", {8, 159, 105, 13}, 4, false);
   Edit5 = MakeEdit(this, "Edit5", {120, 155, 121, 21},
@@ -230,7 +233,7 @@ std::vector<QWidget*> TScaleForm::LockedControls() const {
 }
 
 ReadingMode TScaleForm::SelectedReading() const {
-  return ReadingBox->currentIndex() == 1 ? ReadingMode::Standard : ReadingMode::Legacy;
+  return static_cast<ReadingMode>(ReadingBox->currentData().toInt());
 }
 
 void TScaleForm::FormCreate() {
@@ -239,7 +242,7 @@ void TScaleForm::FormCreate() {
   Edit4->setText(settings.MaxAngleText);
   Edit5->setText(settings.MaxDeviationText);
   Attribution = settings.Attribution;
-  ReadingBox->setCurrentIndex(settings.Reading == ReadingMode::Standard ? 1 : 0);
+  ReadingBox->setCurrentIndex(ReadingBox->findData(static_cast<int>(settings.Reading)));
   ArcCentres = settings.ArcCentres;
   LastFolder = settings.LastFolder;
 }

@@ -77,9 +77,9 @@ std::string_view SpacedValueText(const std::string& b, std::size_t& pos) {
 }
 
 // A word whose number follows its letter directly reads the same in both readings.
-std::string_view ValueTextAt(const std::string& b, std::size_t& pos, ReadingMode reading) {
+std::string_view ValueTextAt(const std::string& b, std::size_t& pos, const ReadingRules& reading) {
   const bool spaced = pos < b.size() && IsSpaceOrTab(b[pos]);
-  if (spaced && reading == ReadingMode::Standard) return SpacedValueText(b, pos);
+  if (spaced && reading.SpacesInWords) return SpacedValueText(b, pos);
   return LegacyValueText(b, pos);
 }
 
@@ -217,7 +217,7 @@ void TakeCommentsBetweenMoveWords(Line& line, std::size_t c, std::string_view ac
 bool TakeMoveWord(Line& line, std::string_view accepted, bool inchUnits) {
   const std::string& b = line.Buffer;
   // Usually the next word follows at once; only a "(" after blanks needs a closer look.
-  if (line.Reading == ReadingMode::Standard && line.Pos < b.size() && (b[line.Pos] == '(' || IsBlank(b[line.Pos]))) {
+  if (line.Reading.CommentsBetweenMoveWords && line.Pos < b.size() && (b[line.Pos] == '(' || IsBlank(b[line.Pos]))) {
     const std::size_t c = SkipBlanks(line, line.Pos);
     if (c < b.size() && b[c] == '(') TakeCommentsBetweenMoveWords(line, c, accepted);
   }

@@ -39,9 +39,10 @@ inline constexpr std::size_t kOutLineSpillBytes = std::size_t{1} << 20;
 
 // The per-line working texts and the current word. One Line reads every line of a run;
 // the reading it is made with decides how words written with blanks between their letter
-// and their number are read (the only thing of the run the word reader needs).
+// and their number are read, and whether a comment ends a move's words (all of the run the
+// word reader needs).
 struct Line {
-  explicit Line(ReadingMode reading = ReadingMode::Legacy) : Reading(reading) {}
+  explicit Line(const ReadingRules& reading = ReadingOf(ReadingMode::Legacy)) : Reading(reading) {}
 
   std::string Buffer;     // the line being read; RestOfLine is Buffer[Pos..]
   std::size_t Pos = 0;
@@ -66,7 +67,7 @@ struct Line {
 
   bool StraightMoveGWritten = false;  // G0/G1 wrote its G word on this line
 
-  const ReadingMode Reading;  // given once, when the Line is made
+  const ReadingRules& Reading;  // given once, when the Line is made
 
   // Scratch space for putting a block's words in order (see OrderBlock), kept across lines.
   std::vector<LineItem> Items;

@@ -1,6 +1,7 @@
 // G2 and G3: arcs turned into straight G1 segments. One handler in steps: the arc's words;
 // its centre, radius, angles and sweep; the number of segments within both limits; the
-// segments, one G1 line each. What the reading decides is one record, chosen once per arc.
+// segments, one G1 line each. What the reading decides is the run's record of it
+// (conversion/reading.h).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -43,11 +44,11 @@ struct Arc {
   std::array<double, 3> Start{}, End{}, Centre{};    // X, Y, Z in mm, absolute
   std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K (notes only)
   bool CentreWordGiven = false;                      // an I, J or K word
-  bool RadiusGiven = false;                          // an R word (standard reading)
+  bool RadiusGiven = false;                          // an R word (the radius form)
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
-  bool EGiven = false;                               // an extruder E word (standard reading)
+  bool EGiven = false;                               // an extruder E word
   double EWord = 0.0;                                // its value, mm: the end position or the amount
   double Radius = 0.0;
   double StartAngle = 0.0, EndAngle = 0.0, SweepAngle = 0.0, ArcLength = 0.0;
@@ -122,28 +123,23 @@ void StandardAngles(Arc& arc, const PlaneAxes& p) {
   arc.EndAngle = StandardAngle(arc.End[p.First], arc.End[p.Second], c1, c2);
 }
 
-// What a reading makes of an arc.
-struct ArcReading {
-  std::string_view Letters;                          // the words an arc takes after its G word
-  void (*FindAngles)(Arc& arc, const PlaneAxes& p);  // the start and end angles
-  bool FullCircleOnEqualInEveryPlane;                // an end angle equal to the start: a full circle in
-                                                     // every plane, or only in XY (else a zero sweep)
-  bool XzSeenFromPlusY;                              // XZ arcs turn as seen from +Y, against the angle frame
-  bool EndsAtProgrammedPoint;                        // the last segment ends at the programmed end point,
-                                                     // not where the angles put it on the start circle
-};
+// The words an arc takes after its G word: R with the radius form, E with an extruder.
+std::string_view ArcLetters(const ReadingRules& reading) {
+  constexpr std::string_view kLetters[2][2] = {{"ABCXYZFIJK", "ABCXYZFIJKE"}, {"ABCXYZFIJKR", "ABCXYZFIJKRE"}};
+  return kLetters[reading.RadiusWords][reading.ExtruderAxis];
+}
 
-// By ReadingMode: Legacy, Standard.
-constexpr ArcReading kArcReadings[] = {
-    {"ABCXYZFIJK", LegacyAngles, false, false, false},
-    {"ABCXYZFIJKRE", StandardAngles, true, true, true},
-};
-
-const ArcReading& ArcReadingOf(ReadingMode reading) { return kArcReadings[static_cast<int>(reading)]; }
+// The start and end angles, as the reading finds them.
+void FindAngles(Arc& arc, const PlaneAxes& p, const ReadingRules& reading) {
+  if (reading.Angles == ArcAngles::FromBothAxes)
+    StandardAngles(arc, p);
+  else
+    LegacyAngles(arc, p);
+}
 
 // G3 (exactly 3.0) turns counter-clockwise in the angle frame (first axis toward the
 // second), every other arc code clockwise; XZ arcs seen from +Y turn the other way.
-bool TurnsCounterClockwise(double code, ArcPlane plane, const ArcReading& reading) {
+bool TurnsCounterClockwise(double code, ArcPlane plane, const ReadingRules& reading) {
   const bool g3 = code == 3.0;
   if (reading.XzSeenFromPlusY && plane == ArcPlane::XZ) return !g3;
   return g3;
@@ -151,7 +147,7 @@ bool TurnsCounterClockwise(double code, ArcPlane plane, const ArcReading& readin
 
 // The arc as it starts: from the current position at the current feed, its end and centre
 // there until its words say otherwise.
-Arc StartArc(double code, const ConversionState& state, const ArcReading& reading) {
+Arc StartArc(double code, const ConversionState& state, const ReadingRules& reading) {
   Arc arc;
   arc.CounterClockwise = TurnsCounterClockwise(code, state.Plane, reading);
   arc.Feed = state.FeedRate;
@@ -165,9 +161,10 @@ Arc StartArc(double code, const ConversionState& state, const ArcReading& readin
 }
 
 // The arc's words: its end point, its centre (I, J, K) or radius (R), its feed and G53.
-void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& reading, Arc& arc) {
-  for (bool taken = TakeFirstMotionWord(line, reading.Letters, state.InchUnits); taken;
-       taken = TakeMoveWord(line, reading.Letters, state.InchUnits)) {
+void TakeArcWords(Line& line, const ConversionState& state, const ReadingRules& reading, Arc& arc) {
+  const std::string_view letters = ArcLetters(reading);
+  for (bool taken = TakeFirstMotionWord(line, letters, state.InchUnits); taken;
+       taken = TakeMoveWord(line, letters, state.InchUnits)) {
     const char letter = line.FollowingLetter;
     const double value = line.FollowingValue;
     const double factor = line.UnitFactor;
@@ -235,12 +232,12 @@ void FindSweep(Arc& arc, bool fullCircleOnEqual) {
 
 // The arc's geometry in its plane: the centre (from R, unless the end is the start; I, J
 // and K are then unused), the radius, the angles and the sweep.
-void FindGeometry(Arc& arc, const PlaneAxes& p, ArcPlane plane, const ArcReading& reading, const Line& line) {
+void FindGeometry(Arc& arc, const PlaneAxes& p, ArcPlane plane, const ReadingRules& reading, const Line& line) {
   if (arc.RadiusGiven && EndLeavesStart(arc, p)) CentreFromRadius(arc, p, line);
   const double s1 = arc.Start[p.First], s2 = arc.Start[p.Second];
   const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
   arc.Radius = Sqrt(Add(Square(Sub(s1, c1)), Square(Sub(s2, c2))));
-  reading.FindAngles(arc, p);
+  FindAngles(arc, p, reading);
   FindSweep(arc, reading.FullCircleOnEqualInEveryPlane || plane == ArcPlane::XY);
 }
 
@@ -425,7 +422,7 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
   }
 }
 
-SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ArcReading& reading, const ConversionState& state,
+SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ReadingRules& reading, const ConversionState& state,
                  std::int32_t n) {
   SegmentJob job;
   job.Plan = PlanSegments(arc, p, n);
@@ -493,7 +490,7 @@ void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
 // The arc's `n` segments, after its F word when it has one; the position moves to the
 // last segment's end. Made twice, with and without E, so that arcs without E pay nothing for it.
 template <bool kWithE>
-void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ReadingRules& reading,
                      std::int32_t n) {
   const SegmentJob job = JobOf(arc, p, reading, state, n);
   std::string& out = line.OutLine;
@@ -524,7 +521,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   AddArcTime(state, arc.ArcLength, arc.Feed);
 }
 
-void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ReadingRules& reading,
                    std::int32_t n) {
   if (arc.EGiven)
     WriteSegmentsOf<true>(line, state, arc, p, reading, n);
@@ -559,8 +556,8 @@ void CheckEndOnCircle(ArcNotes& notes, const Line& line, const ConversionState& 
   NoteArcOffCircle(notes, line.SourceLine, distance);
 }
 
-// A comment ends the arc's words with more of them after it ("G2 X1 Y0 (c) I1"): in the
-// legacy reading the words after the comment are not the arc's.
+// A comment ends the arc's words with more of them after it ("G2 X1 Y0 (c) I1"): in a
+// reading where comments end a move's words, the words after it are not the arc's.
 bool CommentCutsArcWords(std::string_view rest, std::string_view letters) {
   std::size_t i = 0;
   while (i < rest.size() && IsBlank(rest[i])) ++i;
@@ -596,7 +593,7 @@ double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
 // truncates to 2 or 3 turns clockwise (XZ arcs seen from +Y the other way).
 void G2_G3(Line& line, ConversionState& state) {
   const double code = MotionCode(line, state);
-  const ArcReading& reading = ArcReadingOf(state.Run.Reading);
+  const ReadingRules& reading = *state.Run.Reading;
   const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
   state.MotionModeSet = true;
   state.MotionMode = code;
@@ -606,7 +603,7 @@ void G2_G3(Line& line, ConversionState& state) {
   // 999 stands for a position no move has set.
   const bool startUnset = arc.Start[p.First] == 999.0 || arc.Start[p.Second] == 999.0;
   TakeArcWords(line, state, reading, arc);
-  if (state.Run.Reading == ReadingMode::Legacy && CommentCutsArcWords(line.RestOfLine(), reading.Letters))
+  if (!reading.CommentsBetweenMoveWords && CommentCutsArcWords(line.RestOfLine(), ArcLetters(reading)))
     state.ArcWordsCutByComment = line.SourceLine;
   std::int32_t n = 0;
   try {

@@ -79,7 +79,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   ConvertedProgram program;
   program.Header = HeaderLines(run, settings.Attribution);
 
-  Line line(run.Reading);
+  Line line(*run.Reading);
   BodyWriter body(program, sinks, line);
   if (sinks.Body) line.Spill = &body;  // else the body is held whole anyway
   if (sinks.Body) program.Body.reserve(kSinkPieceBytes + kSinkPieceBytes / 4);
@@ -106,7 +106,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       // rather than in a pass of its own over a second copy of the program.
       BeginSourceLine(line, source);
       line.SourceLine = j + 1;
-      if (run.Reading == ReadingMode::Standard) OrderBlock(line, state);
+      if (run.Reading->BlockOrder) OrderBlock(line, state);
       while (!line.RestIsEmpty()) {
         if (NextWord(line)) DispatchWord(line, state);
         SpillLongOutLine(line);
