@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/output_form.h"
+
 namespace chordwright {
 
 // What every segment line of an arc shares: the steps, and the axes each line writes (the
@@ -21,13 +23,14 @@ struct SegmentPlan {
   int LinearCount = 0;
   int RotaryAxes[3] = {};
   int RotaryCount = 0;
-  std::string_view LineEnd;  // one of the constant line ends, valid for the whole run
+  const OutputForm* Form = &kOutputForm;  // how the lines are written
+  std::string_view LineEnd;               // the form's line end for the arc's plane, after G53 when it has one
 };
 
 // The extruder's E on an arc's segments: it moves with them in proportion to their count.
 // Absolute E: segment k of n is at E0 + (E1 - E0)k/n, the last exactly at E1. Relative E:
-// segment k moves round5(Ek/n) - round5(E(k-1)/n), so that what the segments write adds up
-// to the arc's E as written with 5 decimals.
+// segment k moves round(Ek/n) - round(E(k-1)/n), rounded to the form's E decimals, so that
+// what the segments write adds up to the arc's E as written.
 struct SegmentExtrusion {
   bool Relative = false;
   double Start = 0.0;    // absolute: E0

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "conversion/number_text.h"
+#include "conversion/output_form.h"
 
 namespace chordwright {
 
@@ -263,13 +264,13 @@ void AppendNumberWord(Line& line, char letter, double value) {
 
 void AppendFixedWord(Line& line, char letter, double value) {
   line.OutLine.push_back(letter);
-  AppendFixedText(line.OutLine, value, 4);
+  AppendFixedText(line.OutLine, value, kOutputForm.LengthDecimals);
   line.OutLine.push_back(' ');
 }
 
 void AppendExtruderWord(Line& line, double value) {
   line.OutLine.push_back('E');
-  AppendFixedText(line.OutLine, value, 5);
+  AppendFixedText(line.OutLine, value, kOutputForm.ExtruderDecimals);
   line.OutLine.push_back(' ');
 }
 

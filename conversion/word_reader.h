@@ -116,8 +116,8 @@ bool TakeCurrentWord(Line& line, bool inchUnits);
 // Output words: text followed by one space, as every word of an output line.
 void AppendWord(Line& line, std::string_view text);
 void AppendNumberWord(Line& line, char letter, double value);      // NumberText form
-void AppendFixedWord(Line& line, char letter, double value);       // FixedText, 4 decimals
-void AppendExtruderWord(Line& line, double value);                  // E, FixedText, 5 decimals
+void AppendFixedWord(Line& line, char letter, double value);       // FixedText, the form's length decimals
+void AppendExtruderWord(Line& line, double value);                  // E, FixedText, the form's E decimals
 void AppendIntegerWord(Line& line, char letter, std::int32_t value);
 
 // Hands a long OutLine to its spill (called between words and between an arc's segments);

@@ -31,10 +31,8 @@ constexpr double kRadiusAllowance = 0.002;  // mm
 enum LinearAxis { X = 0, Y = 1, Z = 2 };
 struct PlaneAxes {
   int First, Second, Normal;
-  std::string_view LineEnd;          // after each segment line
-  std::string_view LineEndAfterG53;  // the same when the arc's line has G53
 };
-constexpr PlaneAxes kPlanes[] = {{X, Y, Z, "\r\n", " G53\r\n"}, {X, Z, Y, "\n", " G53\n"}, {Y, Z, X, "\n", " G53\n"}};
+constexpr PlaneAxes kPlanes[] = {{X, Y, Z}, {X, Z, Y}, {Y, Z, X}};
 
 struct Arc {
   bool CounterClockwise = false;
@@ -269,7 +267,7 @@ std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& li
   return std::max({lengthSegments, angleSegments, deviationSegments});
 }
 
-SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
+SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, std::int32_t n) {
   SegmentPlan plan;
   const double count = static_cast<double>(n);
   plan.NormalStep = Div(Sub(arc.End[p.Normal], arc.Start[p.Normal]), count);
@@ -279,30 +277,36 @@ SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
     if (i != p.Normal || plan.NormalStep != 0.0) plan.LinearAxes[plan.LinearCount++] = i;
   for (int i = 0; i < 3; ++i)
     if (plan.RotaryStep[i] != 0.0) plan.RotaryAxes[plan.RotaryCount++] = i;
-  plan.LineEnd = arc.G53Given ? p.LineEndAfterG53 : p.LineEnd;
+  plan.Form = &kOutputForm;
+  const OutputForm& form = *plan.Form;
+  const int planeIndex = static_cast<int>(plane);
+  plan.LineEnd = arc.G53Given ? form.SegmentLineEndsG53[planeIndex] : form.SegmentLineEnds[planeIndex];
   return plan;
 }
 
-// One segment line: "G1", the plan's axes with their words in FixedText form, `extra` (an E
-// word, when the arc has one), `lineEnd`.
+// One segment line: the form's move word ("G1"), the plan's axes with their words in
+// FixedText form, `extra` (an E word, when the arc has one), `lineEnd`.
 template <bool kWithExtra>
 void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::array<double, 3>& linear,
                        const std::array<double, 3>& rotary, std::string_view extra, std::string_view lineEnd) {
-  char text[8 + 7 * 64];  // "G1", seven words of at most 2 + 48 + 5 characters, the end
+  // The move word and the end, and seven words of at most 2 + 48 + kMostSegmentDecimals characters.
+  char text[kMostSegmentWordAndEnd + 7 * 64];
+  static_assert(2 + 48 + kMostSegmentDecimals <= 64);
+  const OutputForm& form = *plan.Form;
   char* w = text;
-  *w++ = 'G';
-  *w++ = '1';
+  std::memcpy(w, form.SegmentMoveWord.Text.data(), form.SegmentMoveWord.Text.size());
+  w += form.SegmentMoveWord.Size;
   for (int a = 0; a < plan.LinearCount; ++a) {
     const int i = plan.LinearAxes[a];
     *w++ = ' ';
     *w++ = static_cast<char>('X' + i);
-    w = WriteFixedText(w, linear[i], 4);
+    w = WriteFixedText(w, linear[i], form.LengthDecimals);
   }
   for (int a = 0; a < plan.RotaryCount; ++a) {
     const int i = plan.RotaryAxes[a];
     *w++ = ' ';
     *w++ = static_cast<char>('A' + i);
-    w = WriteFixedText(w, rotary[i], 4);
+    w = WriteFixedText(w, rotary[i], form.LengthDecimals);
   }
   if constexpr (kWithExtra) {
     std::memcpy(w, extra.data(), extra.size());
@@ -346,26 +350,26 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
     ReportArc(line, state, arc, kPlanes[static_cast<int>(state.Plane)], 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]});
 }
 
-// The value FixedText(v, 5) writes.
-double Round5(double v) {
+// The value FixedText(v, decimals) writes.
+double Rounded(double v, int decimals) {
   char text[64];
-  *WriteFixedText(text, v, 5) = '\0';
+  *WriteFixedText(text, v, decimals) = '\0';
   return std::strtod(text, nullptr);
 }
 
-// Relative E: the round5 share of the first k (1-based) of n segments.
-double RelativeEShare(const SegmentExtrusion& e, std::int32_t k, std::int32_t n) {
-  return Round5(k == n ? e.Word : Div(Mul(e.Word, static_cast<double>(k)), static_cast<double>(n)));
+// Relative E: the share of the first k (1-based) of n segments, rounded as E is written.
+double RelativeEShare(const SegmentExtrusion& e, std::int32_t k, std::int32_t n, int decimals) {
+  return Rounded(k == n ? e.Word : Div(Mul(e.Word, static_cast<double>(k)), static_cast<double>(n)), decimals);
 }
 
 // " E…" of segment k (1-based) of n, at `w`; returns the end. The E of arcs is described
 // with SegmentExtrusion (conversion/segment_job.h).
-char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n) {
+char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n, int decimals) {
   const double steps = static_cast<double>(k);
   const double count = static_cast<double>(n);
   double value;
   if (e.Relative) {
-    const double share = RelativeEShare(e, k, n);
+    const double share = RelativeEShare(e, k, n, decimals);
     value = Sub(share, e.Written);
     e.Written = share;
   } else {
@@ -373,7 +377,7 @@ char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n
   }
   *w++ = ' ';
   *w++ = 'E';
-  return WriteFixedText(w, value, 5);
+  return WriteFixedText(w, value, decimals);
 }
 
 // Where segment k (from 0) of the job ends, its angle about the centre being `angle`. The
@@ -409,7 +413,10 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
   SegmentEnd(job, walk.Angle, k, walk.Point, walk.Rotary);
   char eText[64];
   std::string_view eWord;  // stays empty for an arc without E
-  if constexpr (kWithE) eWord = std::string_view(eText, WriteSegmentE(eText, walk.Extrusion, k + 1, job.Count) - eText);
+  if constexpr (kWithE) {
+    const char* end = WriteSegmentE(eText, walk.Extrusion, k + 1, job.Count, plan.Form->ExtruderDecimals);
+    eWord = std::string_view(eText, end);
+  }
   if (job.Incremental) {
     const double previous = Sub(walk.Angle, plan.AngleStep);
     std::array<double, 3> step = walk.Point;
@@ -425,7 +432,7 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
 SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ReadingRules& reading, const ConversionState& state,
                  std::int32_t n) {
   SegmentJob job;
-  job.Plan = PlanSegments(arc, p, n);
+  job.Plan = PlanSegments(arc, p, state.Plane, n);
   job.First = p.First;
   job.Second = p.Second;
   job.Normal = p.Normal;
@@ -476,7 +483,7 @@ void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
     job.Angle = walk.Angle;
     job.FirstSegment = k;
     job.EndSegment = n - k > kJobSegments ? k + kJobSegments : n;
-    if (job.WithE && job.Extrusion.Relative && k > 0) job.Extrusion.Written = RelativeEShare(job.Extrusion, k, n);
+    if (job.WithE && job.Extrusion.Relative && k > 0) job.Extrusion.Written = RelativeEShare(job.Extrusion, k, n, job.Plan.Form->ExtruderDecimals);
     for (; k < job.EndSegment; ++k) walk.Angle = Add(walk.Angle, job.Plan.AngleStep);
     line.OutLine.push_back(kSegmentMarker);
     line.HeldBackBytes += static_cast<std::size_t>(job.EndSegment - job.FirstSegment) * kSegmentLineBytes + sizeof job;
