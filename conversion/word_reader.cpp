@@ -96,7 +96,7 @@ void StartReading(Line& line) {
   line.Pos = blank ? b.size() : 0;
   line.UpperCased = false;
   line.OutLine.clear();
-  line.HeldBackBytes = 0;
+  line.HeldBack.Bytes = 0;
   line.WordText = {};
   line.StraightMoveGWritten = false;
 }

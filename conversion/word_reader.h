@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conversion/conversion_state.h"
+#include "conversion/segment_job.h"
 
 namespace chordwright {
 
@@ -32,8 +33,6 @@ struct OutLineSpill {
   virtual void Spill(std::string& outLine) = 0;
 };
 
-struct SegmentJob;  // conversion/segment_job.h
-
 // How long OutLine grows before it is spilled.
 inline constexpr std::size_t kOutLineSpillBytes = std::size_t{1} << 20;
 
@@ -50,10 +49,9 @@ struct Line {
 
   std::string OutLine;  // output text of the current line
   OutLineSpill* Spill = nullptr;  // where a long OutLine goes, when set
-  // When set, an arc may leave its segment lines to be written later: a kSegmentMarker in
-  // OutLine for each job added here, in the same order (conversion/segment_job.h).
-  std::vector<SegmentJob>* SegmentJobs = nullptr;
-  std::size_t HeldBackBytes = 0;  // about how long the segment lines of OutLine's markers are
+  // When it leaves markers, an arc may leave its segment lines to be written later
+  // (conversion/segment_job.h).
+  HeldBackSegments HeldBack;
 
   char WordLetter = 0;
   double WordValue = 0.0;
@@ -123,7 +121,7 @@ void AppendIntegerWord(Line& line, char letter, std::int32_t value);
 // Hands a long OutLine to its spill (called between words and between an arc's segments);
 // the segment lines its markers stand for count as well.
 inline void SpillLongOutLine(Line& line) {
-  if (line.OutLine.size() + line.HeldBackBytes >= kOutLineSpillBytes && line.Spill) line.Spill->Spill(line.OutLine);
+  if (line.OutLine.size() + line.HeldBack.Bytes >= kOutLineSpillBytes && line.Spill) line.Spill->Spill(line.OutLine);
 }
 
 // The text helpers, as plain functions on text.

@@ -453,22 +453,6 @@ SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ReadingRules& reading
   return job;
 }
 
-// Segments are written later only when no operation of theirs can fail, so that an error
-// is always raised where the single-threaded run raises it. With every value below 1e290
-// in size, no sum or product of the segments (a step times at most 2^31 segments plus a
-// start, a cosine times the radius plus a centre) comes near the largest double, and no
-// division is by zero (they divide by the count).
-bool CanHoldBack(const SegmentJob& job) {
-  constexpr double kLimit = 1e290;
-  double largest = std::max({std::fabs(job.Radius), std::fabs(job.CentreFirst), std::fabs(job.CentreSecond),
-                             std::fabs(job.Angle), std::fabs(job.Plan.AngleStep), std::fabs(job.Plan.NormalStep)});
-  if (job.WithE) largest = std::max({largest, std::fabs(job.Extrusion.Start), std::fabs(job.Extrusion.Word)});
-  for (int i = 0; i < 3; ++i)
-    largest = std::max({largest, std::fabs(job.Start[i]), std::fabs(job.End[i]), std::fabs(job.StartRotary[i]),
-                        std::fabs(job.Plan.RotaryStep[i])});
-  return largest < kLimit;
-}
-
 // How many segments one held-back job takes at most, so that no piece of the output
 // written at once grows large.
 constexpr std::int32_t kJobSegments = 8192;
@@ -485,9 +469,7 @@ void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
     job.EndSegment = n - k > kJobSegments ? k + kJobSegments : n;
     if (job.WithE && job.Extrusion.Relative && k > 0) job.Extrusion.Written = RelativeEShare(job.Extrusion, k, n, job.Plan.Form->ExtruderDecimals);
     for (; k < job.EndSegment; ++k) walk.Angle = Add(walk.Angle, job.Plan.AngleStep);
-    line.OutLine.push_back(kSegmentMarker);
-    line.HeldBackBytes += static_cast<std::size_t>(job.EndSegment - job.FirstSegment) * kSegmentLineBytes + sizeof job;
-    line.SegmentJobs->push_back(job);
+    line.HeldBack.Leave(line.OutLine, job);
     SpillLongOutLine(line);
   }
   line.OutLine.append(arcJob.Plan.LineEnd);
@@ -508,7 +490,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   }
 
   SegmentWalk walk{arc.StartAngle, arc.Start, arc.StartRotary, job.Extrusion};
-  if (line.SegmentJobs && CanHoldBack(job)) {
+  if (line.HeldBack.Takes(job)) {
     HoldBackSegments(line, job, walk);
   } else {
     for (std::int32_t k = 0; k < n; ++k) {
