@@ -151,7 +151,10 @@ void TScaleForm::CreateControls() {
   Label6 = MakeRightLabel(this, "Label6", "Reading", {255, 159, 69, 13}, 247, false);
   ReadingBox = new QComboBox(this);
   ReadingBox->setObjectName(QStringLiteral("ReadingBox"));
-  ReadingBox->addItems({QStringLiteral("Legacy"), QStringLiteral("Standard")});
+  // One item a reading, named as Data.ini names it; the item's data is its ReadingMode.
+  for (const ReadingRules& reading : kReadings)
+    ReadingBox->addItem(QString::fromStdString(ReadingText(reading.Mode, NameForm::SettingsFile)),
+                        static_cast<int>(reading.Mode));
   ReadingBox->setGeometry(328, 155, 121, 21);
   // On the buttons' row, before Help as Close stands after Convert.
   PreviewButton =
@@ -225,7 +228,7 @@ std::vector<QWidget*> TScaleForm::LockedControls() const {
 }
 
 ReadingMode TScaleForm::SelectedReading() const {
-  return ReadingBox->currentIndex() == 1 ? ReadingMode::Standard : ReadingMode::Legacy;
+  return static_cast<ReadingMode>(ReadingBox->currentData().toInt());
 }
 
 void TScaleForm::FormCreate() {
@@ -234,7 +237,7 @@ void TScaleForm::FormCreate() {
   Edit4->setText(settings.MaxAngleText);
   Edit5->setText(settings.MaxDeviationText);
   Attribution = settings.Attribution;
-  ReadingBox->setCurrentIndex(settings.Reading == ReadingMode::Standard ? 1 : 0);
+  ReadingBox->setCurrentIndex(ReadingBox->findData(static_cast<int>(settings.Reading)));
   ArcCentres = settings.ArcCentres;
   LastFolder = settings.LastFolder;
 }

@@ -118,7 +118,7 @@ class TScaleForm : public QWidget {
   QPushButton* CloseButton = nullptr;
   QPushButton* HelpButton = nullptr;
   QLabel* Label6 = nullptr;
-  QComboBox* ReadingBox = nullptr;  // how arcs are read: Legacy (item 0) or Standard (item 1)
+  QComboBox* ReadingBox = nullptr;  // how a program is read: one item a reading (kReadings)
   QLabel* Label7 = nullptr;
   QLineEdit* Edit5 = nullptr;  // the maximum deviation from the arc, mm; empty for no limit
   QPushButton* PreviewButton = nullptr;  // before Help

@@ -185,7 +185,7 @@ void DrillHole(MoveWriter& out, std::int32_t code, double x, double y, double r,
 }  // namespace
 
 void G73_G81_to_G89(Line& line, ConversionState& state) {
-  if (state.Run.Reading != ReadingMode::Standard) {
+  if (!state.Run.Reading->DrillingCycles) {
     UnknownG(line, state);
     return;
   }
@@ -273,7 +273,7 @@ void G73_G81_to_G89(Line& line, ConversionState& state) {
 }
 
 void G80(Line& line, ConversionState& state) {
-  if (state.Run.Reading != ReadingMode::Standard) {
+  if (!state.Run.Reading->DrillingCycles) {
     UnknownG(line, state);
     return;
   }
@@ -281,7 +281,7 @@ void G80(Line& line, ConversionState& state) {
 }
 
 void G98_G99(Line& line, ConversionState& state) {
-  if (state.Run.Reading != ReadingMode::Standard) {
+  if (!state.Run.Reading->DrillingCycles) {
     G93_G94_G98_G99(line, state);
     return;
   }

@@ -30,8 +30,8 @@ void MWord(Line& line, ConversionState& state) {
     AppendIntegerWord(line, 'M', code);
     return;
   }
-  // M82 and M83: the extruder's E absolute or relative, in the standard reading.
-  if ((code == 82 || code == 83) && state.Run.Reading == ReadingMode::Standard) {
+  // M82 and M83: the extruder's E absolute or relative, in a reading with an extruder.
+  if ((code == 82 || code == 83) && state.Run.Reading->ExtruderAxis) {
     state.RelativeE = code == 83;
     AppendIntegerWord(line, 'M', code);
     return;

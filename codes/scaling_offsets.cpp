@@ -29,11 +29,11 @@ void G51(Line& line, ConversionState& state) {
 }
 
 // X, Y and Z are lengths and become millimetres; A, B and C are not converted. Every
-// offset whose word was given is written, zero included. In the standard reading G92 also
-// takes E, the extruder's position from now on, written last with 5 decimals.
+// offset whose word was given is written, zero included. In a reading with an extruder G92
+// also takes E, the extruder's position from now on, written last with 5 decimals.
 void G52_G92(Line& line, ConversionState& state) {
   AppendNumberWord(line, 'G', line.WordValue);
-  const bool takesE = state.Run.Reading == ReadingMode::Standard && TruncToInt32(line.WordValue) == 92;
+  const bool takesE = state.Run.Reading->ExtruderAxis && TruncToInt32(line.WordValue) == 92;
   std::array<double, 6> offset{};
   std::array<bool, 6> given{};
   bool eGiven = false;

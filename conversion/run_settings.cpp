@@ -11,12 +11,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-struct ReadingName {
-  ReadingMode Reading;
-  const char* Name;  // in lower case
-};
-constexpr ReadingName kReadingNames[] = {{ReadingMode::Legacy, "legacy"}, {ReadingMode::Standard, "standard"}};
-
 struct ArcCentresName {
   ArcCentreStart Centres;
   const char* Name;
@@ -72,14 +66,14 @@ std::optional<std::string> LimitTextProblem(const ConversionSettings& settings) 
 
 RunSettings RunSettingsFrom(const ConversionSettings& settings) {
   RunSettings run;
-  run.Reading = settings.Reading;
+  run.Reading = &ReadingOf(settings.Reading);
   run.MaxSegmentLength = LimitValue(settings.MaxSegmentLengthText, kMaxSegmentLengthRefusal);
   run.MaxSegmentAngle = Mul(Mul(LimitValue(settings.MaxAngleText, kMaxAngleRefusal), kPi), 1.0 / 180.0);
   if (!settings.MaxDeviationText.empty())
     run.MaxDeviation = LimitValue(settings.MaxDeviationText, kMaxDeviationRefusal);
   run.SegmentBound = settings.SegmentBound;
   run.IncrementalArcCentresAtStart = settings.ArcCentres == ArcCentreStart::FromReading
-                                         ? settings.Reading == ReadingMode::Standard
+                                         ? run.Reading->IncrementalArcCentres
                                          : settings.ArcCentres == ArcCentreStart::Incremental;
   return run;
 }
@@ -87,15 +81,13 @@ RunSettings RunSettingsFrom(const ConversionSettings& settings) {
 double MaxAngleDegrees(const RunSettings& run) { return Mul(Mul(run.MaxSegmentAngle, 180.0), 1.0 / kPi); }
 
 std::optional<ReadingMode> ReadingFromText(std::string_view text, NameForm form) {
-  for (const ReadingName& n : kReadingNames)
-    if (text == InForm(n.Name, form)) return n.Reading;
+  for (const ReadingRules& r : kReadings)
+    if (text == InForm(r.Name, form)) return r.Mode;
   return std::nullopt;
 }
 
 std::string ReadingText(ReadingMode reading, NameForm form) {
-  for (const ReadingName& n : kReadingNames)
-    if (n.Reading == reading) return InForm(n.Name, form);
-  return {};
+  return InForm(ReadingOf(reading).Name, form);
 }
 
 std::optional<ArcCentreStart> ArcCentresFromText(std::string_view text, NameForm form) {

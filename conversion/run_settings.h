@@ -8,12 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace chordwright {
+#include "conversion/reading.h"
 
-// How a program is read: Legacy as the converter always has, Standard as RS274 controllers
-// do (centres relative to the start, the radius form, XZ arcs seen from +Y, arcs ending at
-// the programmed point, blanks between a word's letter and its number).
-enum class ReadingMode : std::uint8_t { Legacy, Standard };
+namespace chordwright {
 
 // Arc centres at the start of a run, when the user overrides what the reading says.
 enum class ArcCentreStart : std::uint8_t { FromReading, Absolute, Incremental };
@@ -40,7 +37,7 @@ struct ConversionSettings {
 
 // The same, as the engine uses them.
 struct RunSettings {
-  ReadingMode Reading = ReadingMode::Legacy;
+  const ReadingRules* Reading = &ReadingOf(ReadingMode::Legacy);  // one of kReadings
   double MaxSegmentLength = 1.0;                        // mm
   double MaxSegmentAngle = 0.0;                         // radians
   double MaxDeviation = 0.0;                            // mm between a segment and its arc; 0: off

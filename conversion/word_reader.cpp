@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "conversion/number_text.h"
+#include "conversion/output_form.h"
 
 namespace chordwright {
 
@@ -77,9 +78,9 @@ std::string_view SpacedValueText(const std::string& b, std::size_t& pos) {
 }
 
 // A word whose number follows its letter directly reads the same in both readings.
-std::string_view ValueTextAt(const std::string& b, std::size_t& pos, ReadingMode reading) {
+std::string_view ValueTextAt(const std::string& b, std::size_t& pos, const ReadingRules& reading) {
   const bool spaced = pos < b.size() && IsSpaceOrTab(b[pos]);
-  if (spaced && reading == ReadingMode::Standard) return SpacedValueText(b, pos);
+  if (spaced && reading.SpacesInWords) return SpacedValueText(b, pos);
   return LegacyValueText(b, pos);
 }
 
@@ -95,7 +96,7 @@ void StartReading(Line& line) {
   line.Pos = blank ? b.size() : 0;
   line.UpperCased = false;
   line.OutLine.clear();
-  line.HeldBackBytes = 0;
+  line.HeldBack.Bytes = 0;
   line.WordText = {};
   line.StraightMoveGWritten = false;
 }
@@ -217,7 +218,7 @@ void TakeCommentsBetweenMoveWords(Line& line, std::size_t c, std::string_view ac
 bool TakeMoveWord(Line& line, std::string_view accepted, bool inchUnits) {
   const std::string& b = line.Buffer;
   // Usually the next word follows at once; only a "(" after blanks needs a closer look.
-  if (line.Reading == ReadingMode::Standard && line.Pos < b.size() && (b[line.Pos] == '(' || IsBlank(b[line.Pos]))) {
+  if (line.Reading.CommentsBetweenMoveWords && line.Pos < b.size() && (b[line.Pos] == '(' || IsBlank(b[line.Pos]))) {
     const std::size_t c = SkipBlanks(line, line.Pos);
     if (c < b.size() && b[c] == '(') TakeCommentsBetweenMoveWords(line, c, accepted);
   }
@@ -263,13 +264,13 @@ void AppendNumberWord(Line& line, char letter, double value) {
 
 void AppendFixedWord(Line& line, char letter, double value) {
   line.OutLine.push_back(letter);
-  AppendFixedText(line.OutLine, value, 4);
+  AppendFixedText(line.OutLine, value, kOutputForm.LengthDecimals);
   line.OutLine.push_back(' ');
 }
 
 void AppendExtruderWord(Line& line, double value) {
   line.OutLine.push_back('E');
-  AppendFixedText(line.OutLine, value, 5);
+  AppendFixedText(line.OutLine, value, kOutputForm.ExtruderDecimals);
   line.OutLine.push_back(' ');
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conversion/conversion_state.h"
+#include "conversion/segment_job.h"
 
 namespace chordwright {
 
@@ -32,16 +33,15 @@ struct OutLineSpill {
   virtual void Spill(std::string& outLine) = 0;
 };
 
-struct SegmentJob;  // conversion/segment_job.h
-
 // How long OutLine grows before it is spilled.
 inline constexpr std::size_t kOutLineSpillBytes = std::size_t{1} << 20;
 
 // The per-line working texts and the current word. One Line reads every line of a run;
 // the reading it is made with decides how words written with blanks between their letter
-// and their number are read (the only thing of the run the word reader needs).
+// and their number are read, and whether a comment ends a move's words (all of the run the
+// word reader needs).
 struct Line {
-  explicit Line(ReadingMode reading = ReadingMode::Legacy) : Reading(reading) {}
+  explicit Line(const ReadingRules& reading = ReadingOf(ReadingMode::Legacy)) : Reading(reading) {}
 
   std::string Buffer;     // the line being read; RestOfLine is Buffer[Pos..]
   std::size_t Pos = 0;
@@ -49,10 +49,9 @@ struct Line {
 
   std::string OutLine;  // output text of the current line
   OutLineSpill* Spill = nullptr;  // where a long OutLine goes, when set
-  // When set, an arc may leave its segment lines to be written later: a kSegmentMarker in
-  // OutLine for each job added here, in the same order (conversion/segment_job.h).
-  std::vector<SegmentJob>* SegmentJobs = nullptr;
-  std::size_t HeldBackBytes = 0;  // about how long the segment lines of OutLine's markers are
+  // When it leaves markers, an arc may leave its segment lines to be written later
+  // (conversion/segment_job.h).
+  HeldBackSegments HeldBack;
 
   char WordLetter = 0;
   double WordValue = 0.0;
@@ -66,7 +65,7 @@ struct Line {
 
   bool StraightMoveGWritten = false;  // G0/G1 wrote its G word on this line
 
-  const ReadingMode Reading;  // given once, when the Line is made
+  const ReadingRules& Reading;  // given once, when the Line is made
 
   // Scratch space for putting a block's words in order (see OrderBlock), kept across lines.
   std::vector<LineItem> Items;
@@ -115,14 +114,14 @@ bool TakeCurrentWord(Line& line, bool inchUnits);
 // Output words: text followed by one space, as every word of an output line.
 void AppendWord(Line& line, std::string_view text);
 void AppendNumberWord(Line& line, char letter, double value);      // NumberText form
-void AppendFixedWord(Line& line, char letter, double value);       // FixedText, 4 decimals
-void AppendExtruderWord(Line& line, double value);                  // E, FixedText, 5 decimals
+void AppendFixedWord(Line& line, char letter, double value);       // FixedText, the form's length decimals
+void AppendExtruderWord(Line& line, double value);                  // E, FixedText, the form's E decimals
 void AppendIntegerWord(Line& line, char letter, std::int32_t value);
 
 // Hands a long OutLine to its spill (called between words and between an arc's segments);
 // the segment lines its markers stand for count as well.
 inline void SpillLongOutLine(Line& line) {
-  if (line.OutLine.size() + line.HeldBackBytes >= kOutLineSpillBytes && line.Spill) line.Spill->Spill(line.OutLine);
+  if (line.OutLine.size() + line.HeldBack.Bytes >= kOutLineSpillBytes && line.Spill) line.Spill->Spill(line.OutLine);
 }
 
 // The text helpers, as plain functions on text.

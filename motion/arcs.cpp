@@ -1,6 +1,7 @@
 // G2 and G3: arcs turned into straight G1 segments. One handler in steps: the arc's words;
 // its centre, radius, angles and sweep; the number of segments within both limits; the
-// segments, one G1 line each. What the reading decides is one record, chosen once per arc.
+// segments, one G1 line each. What the reading decides is the run's record of it
+// (conversion/reading.h).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,10 +31,8 @@ constexpr double kRadiusAllowance = 0.002;  // mm
 enum LinearAxis { X = 0, Y = 1, Z = 2 };
 struct PlaneAxes {
   int First, Second, Normal;
-  std::string_view LineEnd;          // after each segment line
-  std::string_view LineEndAfterG53;  // the same when the arc's line has G53
 };
-constexpr PlaneAxes kPlanes[] = {{X, Y, Z, "\r\n", " G53\r\n"}, {X, Z, Y, "\n", " G53\n"}, {Y, Z, X, "\n", " G53\n"}};
+constexpr PlaneAxes kPlanes[] = {{X, Y, Z}, {X, Z, Y}, {Y, Z, X}};
 
 struct Arc {
   bool CounterClockwise = false;
@@ -43,11 +42,11 @@ struct Arc {
   std::array<double, 3> Start{}, End{}, Centre{};    // X, Y, Z in mm, absolute
   std::array<double, 3> OtherCentre{};               // what the other centre mode makes of I, J, K (notes only)
   bool CentreWordGiven = false;                      // an I, J or K word
-  bool RadiusGiven = false;                          // an R word (standard reading)
+  bool RadiusGiven = false;                          // an R word (the radius form)
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
-  bool EGiven = false;                               // an extruder E word (standard reading)
+  bool EGiven = false;                               // an extruder E word
   double EWord = 0.0;                                // its value, mm: the end position or the amount
   double Radius = 0.0;
   double StartAngle = 0.0, EndAngle = 0.0, SweepAngle = 0.0, ArcLength = 0.0;
@@ -122,28 +121,23 @@ void StandardAngles(Arc& arc, const PlaneAxes& p) {
   arc.EndAngle = StandardAngle(arc.End[p.First], arc.End[p.Second], c1, c2);
 }
 
-// What a reading makes of an arc.
-struct ArcReading {
-  std::string_view Letters;                          // the words an arc takes after its G word
-  void (*FindAngles)(Arc& arc, const PlaneAxes& p);  // the start and end angles
-  bool FullCircleOnEqualInEveryPlane;                // an end angle equal to the start: a full circle in
-                                                     // every plane, or only in XY (else a zero sweep)
-  bool XzSeenFromPlusY;                              // XZ arcs turn as seen from +Y, against the angle frame
-  bool EndsAtProgrammedPoint;                        // the last segment ends at the programmed end point,
-                                                     // not where the angles put it on the start circle
-};
+// The words an arc takes after its G word: R with the radius form, E with an extruder.
+std::string_view ArcLetters(const ReadingRules& reading) {
+  constexpr std::string_view kLetters[2][2] = {{"ABCXYZFIJK", "ABCXYZFIJKE"}, {"ABCXYZFIJKR", "ABCXYZFIJKRE"}};
+  return kLetters[reading.RadiusWords][reading.ExtruderAxis];
+}
 
-// By ReadingMode: Legacy, Standard.
-constexpr ArcReading kArcReadings[] = {
-    {"ABCXYZFIJK", LegacyAngles, false, false, false},
-    {"ABCXYZFIJKRE", StandardAngles, true, true, true},
-};
-
-const ArcReading& ArcReadingOf(ReadingMode reading) { return kArcReadings[static_cast<int>(reading)]; }
+// The start and end angles, as the reading finds them.
+void FindAngles(Arc& arc, const PlaneAxes& p, const ReadingRules& reading) {
+  if (reading.Angles == ArcAngles::FromBothAxes)
+    StandardAngles(arc, p);
+  else
+    LegacyAngles(arc, p);
+}
 
 // G3 (exactly 3.0) turns counter-clockwise in the angle frame (first axis toward the
 // second), every other arc code clockwise; XZ arcs seen from +Y turn the other way.
-bool TurnsCounterClockwise(double code, ArcPlane plane, const ArcReading& reading) {
+bool TurnsCounterClockwise(double code, ArcPlane plane, const ReadingRules& reading) {
   const bool g3 = code == 3.0;
   if (reading.XzSeenFromPlusY && plane == ArcPlane::XZ) return !g3;
   return g3;
@@ -151,7 +145,7 @@ bool TurnsCounterClockwise(double code, ArcPlane plane, const ArcReading& readin
 
 // The arc as it starts: from the current position at the current feed, its end and centre
 // there until its words say otherwise.
-Arc StartArc(double code, const ConversionState& state, const ArcReading& reading) {
+Arc StartArc(double code, const ConversionState& state, const ReadingRules& reading) {
   Arc arc;
   arc.CounterClockwise = TurnsCounterClockwise(code, state.Plane, reading);
   arc.Feed = state.FeedRate;
@@ -165,9 +159,10 @@ Arc StartArc(double code, const ConversionState& state, const ArcReading& readin
 }
 
 // The arc's words: its end point, its centre (I, J, K) or radius (R), its feed and G53.
-void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& reading, Arc& arc) {
-  for (bool taken = TakeFirstMotionWord(line, reading.Letters, state.InchUnits); taken;
-       taken = TakeMoveWord(line, reading.Letters, state.InchUnits)) {
+void TakeArcWords(Line& line, const ConversionState& state, const ReadingRules& reading, Arc& arc) {
+  const std::string_view letters = ArcLetters(reading);
+  for (bool taken = TakeFirstMotionWord(line, letters, state.InchUnits); taken;
+       taken = TakeMoveWord(line, letters, state.InchUnits)) {
     const char letter = line.FollowingLetter;
     const double value = line.FollowingValue;
     const double factor = line.UnitFactor;
@@ -235,12 +230,12 @@ void FindSweep(Arc& arc, bool fullCircleOnEqual) {
 
 // The arc's geometry in its plane: the centre (from R, unless the end is the start; I, J
 // and K are then unused), the radius, the angles and the sweep.
-void FindGeometry(Arc& arc, const PlaneAxes& p, ArcPlane plane, const ArcReading& reading, const Line& line) {
+void FindGeometry(Arc& arc, const PlaneAxes& p, ArcPlane plane, const ReadingRules& reading, const Line& line) {
   if (arc.RadiusGiven && EndLeavesStart(arc, p)) CentreFromRadius(arc, p, line);
   const double s1 = arc.Start[p.First], s2 = arc.Start[p.Second];
   const double c1 = arc.Centre[p.First], c2 = arc.Centre[p.Second];
   arc.Radius = Sqrt(Add(Square(Sub(s1, c1)), Square(Sub(s2, c2))));
-  reading.FindAngles(arc, p);
+  FindAngles(arc, p, reading);
   FindSweep(arc, reading.FullCircleOnEqualInEveryPlane || plane == ArcPlane::XY);
 }
 
@@ -272,7 +267,7 @@ std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& li
   return std::max({lengthSegments, angleSegments, deviationSegments});
 }
 
-SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
+SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, std::int32_t n) {
   SegmentPlan plan;
   const double count = static_cast<double>(n);
   plan.NormalStep = Div(Sub(arc.End[p.Normal], arc.Start[p.Normal]), count);
@@ -282,30 +277,36 @@ SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
     if (i != p.Normal || plan.NormalStep != 0.0) plan.LinearAxes[plan.LinearCount++] = i;
   for (int i = 0; i < 3; ++i)
     if (plan.RotaryStep[i] != 0.0) plan.RotaryAxes[plan.RotaryCount++] = i;
-  plan.LineEnd = arc.G53Given ? p.LineEndAfterG53 : p.LineEnd;
+  plan.Form = &kOutputForm;
+  const OutputForm& form = *plan.Form;
+  const int planeIndex = static_cast<int>(plane);
+  plan.LineEnd = arc.G53Given ? form.SegmentLineEndsG53[planeIndex] : form.SegmentLineEnds[planeIndex];
   return plan;
 }
 
-// One segment line: "G1", the plan's axes with their words in FixedText form, `extra` (an E
-// word, when the arc has one), `lineEnd`.
+// One segment line: the form's move word ("G1"), the plan's axes with their words in
+// FixedText form, `extra` (an E word, when the arc has one), `lineEnd`.
 template <bool kWithExtra>
 void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::array<double, 3>& linear,
                        const std::array<double, 3>& rotary, std::string_view extra, std::string_view lineEnd) {
-  char text[8 + 7 * 64];  // "G1", seven words of at most 2 + 48 + 5 characters, the end
+  // The move word and the end, and seven words of at most 2 + 48 + kMostSegmentDecimals characters.
+  char text[kMostSegmentWordAndEnd + 7 * 64];
+  static_assert(2 + 48 + kMostSegmentDecimals <= 64);
+  const OutputForm& form = *plan.Form;
   char* w = text;
-  *w++ = 'G';
-  *w++ = '1';
+  std::memcpy(w, form.SegmentMoveWord.Text.data(), form.SegmentMoveWord.Text.size());
+  w += form.SegmentMoveWord.Size;
   for (int a = 0; a < plan.LinearCount; ++a) {
     const int i = plan.LinearAxes[a];
     *w++ = ' ';
     *w++ = static_cast<char>('X' + i);
-    w = WriteFixedText(w, linear[i], 4);
+    w = WriteFixedText(w, linear[i], form.LengthDecimals);
   }
   for (int a = 0; a < plan.RotaryCount; ++a) {
     const int i = plan.RotaryAxes[a];
     *w++ = ' ';
     *w++ = static_cast<char>('A' + i);
-    w = WriteFixedText(w, rotary[i], 4);
+    w = WriteFixedText(w, rotary[i], form.LengthDecimals);
   }
   if constexpr (kWithExtra) {
     std::memcpy(w, extra.data(), extra.size());
@@ -349,26 +350,26 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
     ReportArc(line, state, arc, kPlanes[static_cast<int>(state.Plane)], 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]});
 }
 
-// The value FixedText(v, 5) writes.
-double Round5(double v) {
+// The value FixedText(v, decimals) writes.
+double Rounded(double v, int decimals) {
   char text[64];
-  *WriteFixedText(text, v, 5) = '\0';
+  *WriteFixedText(text, v, decimals) = '\0';
   return std::strtod(text, nullptr);
 }
 
-// Relative E: the round5 share of the first k (1-based) of n segments.
-double RelativeEShare(const SegmentExtrusion& e, std::int32_t k, std::int32_t n) {
-  return Round5(k == n ? e.Word : Div(Mul(e.Word, static_cast<double>(k)), static_cast<double>(n)));
+// Relative E: the share of the first k (1-based) of n segments, rounded as E is written.
+double RelativeEShare(const SegmentExtrusion& e, std::int32_t k, std::int32_t n, int decimals) {
+  return Rounded(k == n ? e.Word : Div(Mul(e.Word, static_cast<double>(k)), static_cast<double>(n)), decimals);
 }
 
 // " E…" of segment k (1-based) of n, at `w`; returns the end. The E of arcs is described
 // with SegmentExtrusion (conversion/segment_job.h).
-char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n) {
+char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n, int decimals) {
   const double steps = static_cast<double>(k);
   const double count = static_cast<double>(n);
   double value;
   if (e.Relative) {
-    const double share = RelativeEShare(e, k, n);
+    const double share = RelativeEShare(e, k, n, decimals);
     value = Sub(share, e.Written);
     e.Written = share;
   } else {
@@ -376,7 +377,7 @@ char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n
   }
   *w++ = ' ';
   *w++ = 'E';
-  return WriteFixedText(w, value, 5);
+  return WriteFixedText(w, value, decimals);
 }
 
 // Where segment k (from 0) of the job ends, its angle about the centre being `angle`. The
@@ -412,7 +413,10 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
   SegmentEnd(job, walk.Angle, k, walk.Point, walk.Rotary);
   char eText[64];
   std::string_view eWord;  // stays empty for an arc without E
-  if constexpr (kWithE) eWord = std::string_view(eText, WriteSegmentE(eText, walk.Extrusion, k + 1, job.Count) - eText);
+  if constexpr (kWithE) {
+    const char* end = WriteSegmentE(eText, walk.Extrusion, k + 1, job.Count, plan.Form->ExtruderDecimals);
+    eWord = std::string_view(eText, end);
+  }
   if (job.Incremental) {
     const double previous = Sub(walk.Angle, plan.AngleStep);
     std::array<double, 3> step = walk.Point;
@@ -425,10 +429,10 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
   }
 }
 
-SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ArcReading& reading, const ConversionState& state,
+SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ReadingRules& reading, const ConversionState& state,
                  std::int32_t n) {
   SegmentJob job;
-  job.Plan = PlanSegments(arc, p, n);
+  job.Plan = PlanSegments(arc, p, state.Plane, n);
   job.First = p.First;
   job.Second = p.Second;
   job.Normal = p.Normal;
@@ -449,22 +453,6 @@ SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ArcReading& reading, 
   return job;
 }
 
-// Segments are written later only when no operation of theirs can fail, so that an error
-// is always raised where the single-threaded run raises it. With every value below 1e290
-// in size, no sum or product of the segments (a step times at most 2^31 segments plus a
-// start, a cosine times the radius plus a centre) comes near the largest double, and no
-// division is by zero (they divide by the count).
-bool CanHoldBack(const SegmentJob& job) {
-  constexpr double kLimit = 1e290;
-  double largest = std::max({std::fabs(job.Radius), std::fabs(job.CentreFirst), std::fabs(job.CentreSecond),
-                             std::fabs(job.Angle), std::fabs(job.Plan.AngleStep), std::fabs(job.Plan.NormalStep)});
-  if (job.WithE) largest = std::max({largest, std::fabs(job.Extrusion.Start), std::fabs(job.Extrusion.Word)});
-  for (int i = 0; i < 3; ++i)
-    largest = std::max({largest, std::fabs(job.Start[i]), std::fabs(job.End[i]), std::fabs(job.StartRotary[i]),
-                        std::fabs(job.Plan.RotaryStep[i])});
-  return largest < kLimit;
-}
-
 // How many segments one held-back job takes at most, so that no piece of the output
 // written at once grows large.
 constexpr std::int32_t kJobSegments = 8192;
@@ -479,11 +467,9 @@ void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
     job.Angle = walk.Angle;
     job.FirstSegment = k;
     job.EndSegment = n - k > kJobSegments ? k + kJobSegments : n;
-    if (job.WithE && job.Extrusion.Relative && k > 0) job.Extrusion.Written = RelativeEShare(job.Extrusion, k, n);
+    if (job.WithE && job.Extrusion.Relative && k > 0) job.Extrusion.Written = RelativeEShare(job.Extrusion, k, n, job.Plan.Form->ExtruderDecimals);
     for (; k < job.EndSegment; ++k) walk.Angle = Add(walk.Angle, job.Plan.AngleStep);
-    line.OutLine.push_back(kSegmentMarker);
-    line.HeldBackBytes += static_cast<std::size_t>(job.EndSegment - job.FirstSegment) * kSegmentLineBytes + sizeof job;
-    line.SegmentJobs->push_back(job);
+    line.HeldBack.Leave(line.OutLine, job);
     SpillLongOutLine(line);
   }
   line.OutLine.append(arcJob.Plan.LineEnd);
@@ -493,7 +479,7 @@ void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
 // The arc's `n` segments, after its F word when it has one; the position moves to the
 // last segment's end. Made twice, with and without E, so that arcs without E pay nothing for it.
 template <bool kWithE>
-void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ReadingRules& reading,
                      std::int32_t n) {
   const SegmentJob job = JobOf(arc, p, reading, state, n);
   std::string& out = line.OutLine;
@@ -504,7 +490,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   }
 
   SegmentWalk walk{arc.StartAngle, arc.Start, arc.StartRotary, job.Extrusion};
-  if (line.SegmentJobs && CanHoldBack(job)) {
+  if (line.HeldBack.Takes(job)) {
     HoldBackSegments(line, job, walk);
   } else {
     for (std::int32_t k = 0; k < n; ++k) {
@@ -524,7 +510,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   AddArcTime(state, arc.ArcLength, arc.Feed);
 }
 
-void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ReadingRules& reading,
                    std::int32_t n) {
   if (arc.EGiven)
     WriteSegmentsOf<true>(line, state, arc, p, reading, n);
@@ -559,8 +545,8 @@ void CheckEndOnCircle(ArcNotes& notes, const Line& line, const ConversionState& 
   NoteArcOffCircle(notes, line.SourceLine, distance);
 }
 
-// A comment ends the arc's words with more of them after it ("G2 X1 Y0 (c) I1"): in the
-// legacy reading the words after the comment are not the arc's.
+// A comment ends the arc's words with more of them after it ("G2 X1 Y0 (c) I1"): in a
+// reading where comments end a move's words, the words after it are not the arc's.
 bool CommentCutsArcWords(std::string_view rest, std::string_view letters) {
   std::size_t i = 0;
   while (i < rest.size() && IsBlank(rest[i])) ++i;
@@ -596,7 +582,7 @@ double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
 // truncates to 2 or 3 turns clockwise (XZ arcs seen from +Y the other way).
 void G2_G3(Line& line, ConversionState& state) {
   const double code = MotionCode(line, state);
-  const ArcReading& reading = ArcReadingOf(state.Run.Reading);
+  const ReadingRules& reading = *state.Run.Reading;
   const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
   state.MotionModeSet = true;
   state.MotionMode = code;
@@ -606,7 +592,7 @@ void G2_G3(Line& line, ConversionState& state) {
   // 999 stands for a position no move has set.
   const bool startUnset = arc.Start[p.First] == 999.0 || arc.Start[p.Second] == 999.0;
   TakeArcWords(line, state, reading, arc);
-  if (state.Run.Reading == ReadingMode::Legacy && CommentCutsArcWords(line.RestOfLine(), reading.Letters))
+  if (!reading.CommentsBetweenMoveWords && CommentCutsArcWords(line.RestOfLine(), ArcLetters(reading)))
     state.ArcWordsCutByComment = line.SourceLine;
   std::int32_t n = 0;
   try {

@@ -63,8 +63,8 @@ void G0_G1(Line& line, ConversionState& state) {
   const Axes from = Position(state);
   Axes to = from;
 
-  // The standard reading also takes the extruder's E.
-  const std::string_view letters = state.Run.Reading == ReadingMode::Standard ? "ABCXYZEF" : "ABCXYZF";
+  // A reading with an extruder also takes its E.
+  const std::string_view letters = state.Run.Reading->ExtruderAxis ? "ABCXYZEF" : "ABCXYZF";
   bool eGiven = false;
   double e = 0.0;
   for (bool taken = TakeFirstMotionWord(line, letters, state.InchUnits); taken;

@@ -24,17 +24,15 @@ inline constexpr std::size_t kSinkPieceBytes = std::size_t{1} << 20;
 struct BodyWriter : OutLineSpill {
   BodyWriter(ConvertedProgram& program, const ConversionSinks& sinks, Line& line)
       : program(program), sinks(sinks), line(line) {}
-  // The blanks an entry is trimmed of; a marker is none, and its segment lines neither
-  // start nor end with a blank.
-  bool Trimmed(char c) const { return IsBlank(c) && !(c == kSegmentMarker && line.SegmentJobs); }
   void Spill(std::string& outLine) override {
-    // The entry is trimmed at both ends: the front only while nothing was taken, and
-    // the blanks at the end stay until the line is done.
-    std::size_t start = 0;
-    if (!spilled)
-      while (start < outLine.size() && Trimmed(outLine[start])) ++start;
-    std::size_t end = outLine.size();
-    while (end > start && Trimmed(outLine[end - 1])) --end;
+    // The entry is trimmed at both ends (a marker's segment lines neither start nor end
+    // with a blank): the front only while nothing was taken, and the blanks at the end
+    // stay until the line is done.
+    const bool markers = line.HeldBack.LeavesMarkers();
+    std::string_view rest = outLine;
+    if (!spilled) rest = TrimEntryFront(rest, markers);
+    const std::size_t start = outLine.size() - rest.size();
+    const std::size_t end = start + TrimEntryEnd(rest, markers).size();
     if (end > start) {
       program.Body.append(outLine, start, end - start);
       spilled = true;
@@ -44,11 +42,10 @@ struct BodyWriter : OutLineSpill {
     PassOn();
   }
   void EndEntry(const std::string& outLine) {
+    const bool markers = line.HeldBack.LeavesMarkers();
     std::string_view rest = outLine;
-    if (!spilled)
-      while (!rest.empty() && Trimmed(rest.front())) rest.remove_prefix(1);
-    while (!rest.empty() && Trimmed(rest.back())) rest.remove_suffix(1);
-    AppendLine(program.Body, rest);
+    if (!spilled) rest = TrimEntryFront(rest, markers);
+    AppendLine(program.Body, TrimEntryEnd(rest, markers));
     spilled = false;
     TakeHeldBack();
     if (sinks.EntryEnds) sinks.EntryEnds->push_back(bytesPassedOn + program.Body.size());
@@ -56,8 +53,8 @@ struct BodyWriter : OutLineSpill {
   }
   // OutLine's markers are in the body now.
   void TakeHeldBack() {
-    heldBackBytes += line.HeldBackBytes;
-    line.HeldBackBytes = 0;
+    heldBackBytes += line.HeldBack.Bytes;
+    line.HeldBack.Bytes = 0;
   }
   void PassOn() {
     const std::size_t piece = pipeline ? kPipelineBlockBytes : kSinkPieceBytes;

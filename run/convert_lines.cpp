@@ -79,7 +79,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   ConvertedProgram program;
   program.Header = HeaderLines(run, settings.Attribution);
 
-  Line line(run.Reading);
+  Line line(*run.Reading);
   BodyWriter body(program, sinks, line);
   if (sinks.Body) line.Spill = &body;  // else the body is held whole anyway
   if (sinks.Body) program.Body.reserve(kSinkPieceBytes + kSinkPieceBytes / 4);
@@ -89,24 +89,24 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   if (sinks.Body && !sinks.EntryEnds && sinks.Threads > 1) {
     pipeline.emplace(*sinks.Body, sinks.Threads, sinks.BeforeThreadStart);
     body.pipeline = &*pipeline;
-    line.SegmentJobs = &body.jobs;
+    line.HeldBack.Jobs = &body.jobs;
   }
 
   std::string_view source;
   for (std::int64_t j = 0; sourceLines.NextLine(source); ++j) {
     if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, sourceLines.LineCount());
-    if (line.SegmentJobs && !source.empty() && std::memchr(source.data(), kSegmentMarker, source.size())) {
+    if (line.HeldBack.LeavesMarkers() && HasMarkerByte(source)) {
       // No loaded line holds a zero byte, but lines given otherwise might: the body is
       // passed on as it is from here on, without markers.
       body.HandOver();
-      line.SegmentJobs = nullptr;
+      line.HeldBack.Jobs = nullptr;
     }
     try {
       // Normalising is a pure function of the line, so it is done here, line by line,
       // rather than in a pass of its own over a second copy of the program.
       BeginSourceLine(line, source);
       line.SourceLine = j + 1;
-      if (run.Reading == ReadingMode::Standard) OrderBlock(line, state);
+      if (run.Reading->BlockOrder) OrderBlock(line, state);
       while (!line.RestIsEmpty()) {
         if (NextWord(line)) DispatchWord(line, state);
         SpillLongOutLine(line);

@@ -52,7 +52,7 @@ bool IsCentreLetter(char c) { return c == 'I' || c == 'J' || c == 'K'; }
 
 // A bare axis word continues the motion code in force, as if the line had repeated that
 // G word in front of it ("X2 Y2" after "G1 X1"). Arc modes also take I, J and K, and in
-// the standard reading arc modes and drilling cycles take R.
+// a reading with the radius form R, and so do drilling cycles there.
 bool ContinuesMotion(const Line& line, const ConversionState& state) {
   if (!state.MotionModeSet) return false;
   const char c = line.WordLetter;
@@ -61,7 +61,7 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
   const bool arcMode = code == 2 || code == 3;
   if (arcMode && IsCentreLetter(c)) return true;
   const bool takesR = arcMode || GHandler(code) == G73_G81_to_G89;
-  return takesR && c == 'R' && state.Run.Reading == ReadingMode::Standard;
+  return takesR && c == 'R' && state.Run.Reading->RadiusWords;
 }
 
 // The words a code other than a motion takes after it that a motion mode would otherwise
@@ -73,8 +73,8 @@ std::string_view WordsTakenBy(Handler handler) {
   return {};
 }
 
-// Whether a line, read in the standard reading from the state it starts in, runs an arc: it
-// has a G2 or G3 word, or a word that continues an arc mode in force.
+// Whether a line, read in a reading that orders blocks, from the state it starts in, runs an
+// arc: it has a G2 or G3 word, or a word that continues an arc mode in force.
 bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
   std::int32_t mode = state.MotionModeSet ? TruncToInt32(state.MotionMode) : -1;
   std::string_view takenByCode;  // the words the last G code takes, while it takes them
@@ -92,7 +92,8 @@ bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
     if (takenByCode.find(item.Letter) != std::string_view::npos) continue;
     takenByCode = {};
     const bool arcMode = mode == 2 || mode == 3;
-    if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || item.Letter == 'R')) return true;
+    const bool radius = item.Letter == 'R' && state.Run.Reading->RadiusWords;
+    if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || radius)) return true;
   }
   return false;
 }

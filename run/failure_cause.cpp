@@ -26,7 +26,7 @@ std::string AsWritten(std::string_view source, const std::string& word) {
 // A word of the line whose value text is not a number (it was read through the filtering
 // of non-number characters, or as 0): the first, as written ("F#<_hal[...]>"), or empty.
 // Read again only once a line has failed, so the word loop pays nothing for it.
-std::string WordWithoutNumber(std::string_view source, ReadingMode reading) {
+std::string WordWithoutNumber(std::string_view source, const ReadingRules& reading) {
   Line line(reading);
   BeginSourceLine(line, source);
   while (!line.RestIsEmpty()) {
@@ -44,21 +44,21 @@ std::string WordWithoutNumber(std::string_view source, ReadingMode reading) {
 }  // namespace
 
 void FindCause(ConversionError& e, const ConversionState& state, std::string_view source, std::int64_t lineNumber) {
-  // The legacy reading takes no R word, so an arc in the radius form has no centre and its
-  // sums have no result.
-  if (state.Run.Reading == ReadingMode::Legacy && e.Fault == MathFault::InvalidOperation && HasRWord(source)) {
+  // A reading without the radius form takes no R word, so an arc in the radius form has no
+  // centre and its sums have no result.
+  if (!state.Run.Reading->RadiusWords && e.Fault == MathFault::InvalidOperation && HasRWord(source)) {
     e.Cause = ErrorCause::RadiusFormInLegacy;
     return;
   }
   if (e.Cause != ErrorCause::None && e.Cause != ErrorCause::ArcWithoutCentre) return;
-  if (state.ArcWordsCutByComment == lineNumber && state.Run.Reading == ReadingMode::Legacy) {
+  if (state.ArcWordsCutByComment == lineNumber && !state.Run.Reading->CommentsBetweenMoveWords) {
     e.Cause = ErrorCause::CommentBetweenArcWords;
     return;
   }
   if (e.Cause != ErrorCause::None) return;
   std::string word;
   try {
-    word = WordWithoutNumber(source, state.Run.Reading);
+    word = WordWithoutNumber(source, *state.Run.Reading);
   } catch (const ConversionError&) {
     return;  // the line fails in reading itself (a number too large): the error says it all
   }

@@ -1,13 +1,14 @@
 #include "run/header.h"
 
 #include "conversion/number_text.h"
+#include "conversion/output_form.h"
 #include "run/convert_lines.h"
 
 namespace chordwright {
 
 void AppendLine(std::string& out, std::string_view text) {
   out.append(text);
-  out.append("\r\n");
+  out.append(kOutputForm.LineEnd);
 }
 
 std::string HeaderLines(const RunSettings& run, std::string_view attribution) {

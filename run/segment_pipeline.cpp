@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -24,24 +23,6 @@ int UsableProcessors() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, std::string& out) {
-  std::size_t lineBytes = 0;
-  for (const SegmentJob& job : jobs)
-    lineBytes += static_cast<std::size_t>(job.EndSegment - job.FirstSegment) * kSegmentLineBytes;
-  out.reserve(out.size() + text.size() + lineBytes + lineBytes / 4);
-  const char* from = text.data();
-  const char* const end = from + text.size();
-  for (const SegmentJob& job : jobs) {
-    const char* marker =
-        static_cast<const char*>(std::memchr(from, kSegmentMarker, static_cast<std::size_t>(end - from)));
-    if (!marker) break;  // never: a marker stands for every job
-    out.append(from, marker);
-    AppendJobSegments(out, job);
-    from = marker + 1;
-  }
-  out.append(from, end);
 }
 
 SegmentPipeline::SegmentPipeline(BodySink& sink, int threads, void (*beforeThreadStart)(int thread))
@@ -110,7 +91,7 @@ void SegmentPipeline::ExpandOldest(std::unique_lock<std::mutex>& lock) {
   std::string text = block.Jobs.empty() ? std::move(block.Text) : TakeSpare();
   lock.unlock();
   try {
-    if (!block.Jobs.empty()) ExpandMarkers(block.Text, block.Jobs, text);
+    if (!block.Jobs.empty()) ExpandMarkers(block.Text, block.Jobs, AppendJobSegments, text);
   } catch (...) {
     lock.lock();
     Fail(std::current_exception());

@@ -23,10 +23,6 @@ namespace chordwright {
 // number of threads of a run.
 int UsableProcessors();
 
-// The body `text` with the segment lines of `jobs` in place of its markers, one job a
-// marker in order, appended to `out`.
-void ExpandMarkers(std::string_view text, const std::vector<SegmentJob>& jobs, std::string& out);
-
 // About how much expanded body one block holds: small enough that a block's text is still
 // in the cache when it is written.
 inline constexpr std::size_t kPipelineBlockBytes = std::size_t{1} << 18;

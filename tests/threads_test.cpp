@@ -340,6 +340,37 @@ TEST(Threads, ListedLinesWithZeroBytesAsOnOneThread) {
   EXPECT_TRUE(two.body == one.body);
 }
 
+// A marker stands for its job's segment lines, so trimming an entry keeps it while markers
+// are left; otherwise a zero byte is a blank like any other.
+TEST(SegmentMarker, IsNoBlankWhileMarkersAreLeft) {
+  const std::string_view entry("\0 G1 X1 \0 \t", 11);
+  struct Case {
+    bool markersLeft;
+    std::string_view front, end;
+  } cases[] = {
+      {true, entry, entry.substr(0, 9)},
+      {false, entry.substr(2), entry.substr(0, 7)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimEntryFront(entry, c.markersLeft), c.front) << c.markersLeft;
+    EXPECT_EQ(TrimEntryEnd(entry, c.markersLeft), c.end) << c.markersLeft;
+  }
+}
+
+TEST(SegmentMarker, ExpandsOneJobAMarkerInOrder) {
+  std::vector<SegmentJob> jobs(2);
+  jobs[0].FirstSegment = 3;
+  jobs[0].EndSegment = 7;
+  jobs[1].FirstSegment = 7;
+  jobs[1].EndSegment = 9;
+  auto writeLines = [](std::string& out, const SegmentJob& job) {
+    out += "[" + std::to_string(job.FirstSegment) + "]";
+  };
+  std::string out = "before ";
+  ExpandMarkers(std::string_view("a\0b\0c", 5), jobs, writeLines, out);
+  EXPECT_EQ(out, "before a[3]b[7]c");
+}
+
 }  // namespace
 }  // namespace chordwright
 

@@ -86,7 +86,7 @@ TEST(WordReader, G53AndG530AreTakenWhereAccepted) {
 }
 
 TEST(WordReader, TakeCurrentWordLeavesTheRestAsItWas) {
-  Line line(ReadingMode::Standard);
+  Line line(ReadingOf(ReadingMode::Standard));
   BeginLine(line, "X 1.50 Y2");
   ASSERT_TRUE(NextWord(line));
   ASSERT_TRUE(TakeCurrentWord(line, true));

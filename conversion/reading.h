@@ -1,0 +1,95 @@
+// The readings of a program: everything a reading changes, as one record per reading.
+// A run chooses its record once (RunSettings::Reading); the word reader, the handlers and
+// the driver ask the record, never which reading it is. A new reading is a name below and
+// its row in kReadings; its names on the command line, in Data.ini and in the window's
+// Reading box come from the row.
+#pragma once
+
+#include <cstdint>
+
+namespace chordwright {
+
+// How a program is read: Legacy as the converter always has, Standard as RS274 controllers
+// do (centres relative to the start, the radius form, XZ arcs seen from +Y, arcs ending at
+// the programmed point, blanks between a word's letter and its number). The index of the
+// reading's row in kReadings.
+enum class ReadingMode : std::uint8_t { Legacy, Standard };
+
+// How an arc's start and end angles are found about its centre.
+enum class ArcAngles : std::uint8_t {
+  FromFirstAxis,  // the cosine from the first axis, the side from the second: the end where the
+                  // start circle meets the end point's first-axis coordinate
+  FromBothAxes,   // from the differences of both axes: the start and the programmed end point
+};
+
+struct ReadingRules {
+  ReadingMode Mode;
+  const char* Name;  // in lower case, as the command line takes it; capitalised in Data.ini and the window
+
+  // Words.
+  bool SpacesInWords;             // blanks between a word's letter and its number: "X 30.6" is X30.6
+  bool CommentsBetweenMoveWords;  // a comment between a move's words does not end them (it is
+                                  // written as it is met); else the words after it are not the move's
+  bool BlockOrder;                // in a block that runs an arc, F, S, T and M act before the motion,
+                                  // and the stopping M words after it (OrderBlock)
+
+  // Arcs.
+  bool RadiusWords;                    // R gives an arc's radius, and continues an arc mode
+  ArcAngles Angles;                    // the start and end angles
+  bool FullCircleOnEqualInEveryPlane;  // an end angle equal to the start: a full circle in every
+                                       // plane, or only in XY (else a zero sweep)
+  bool XzSeenFromPlusY;                // XZ arcs turn as seen from +Y, against the angle frame
+  bool EndsAtProgrammedPoint;          // the last segment ends at the programmed end point, not
+                                       // where the angles put it on the start circle
+  bool IncrementalArcCentres;          // I, J and K relative to the start until G90.1 (unless the
+                                       // user says otherwise)
+
+  // The extruder.
+  bool ExtruderAxis;  // E on G0 to G3 moves (the position, or the amount after M83), in G92, and
+                      // M82 and M83; else an E word is kept as a comment, as any unknown letter
+  // Drilling cycles.
+  bool DrillingCycles;  // G73, G81-G83, G85 and G89 written as moves, G80 ends them, G98 and G99
+                        // choose their retract; else they are codes without a handler (G98 and
+                        // G99 are written as they stand)
+};
+
+// By ReadingMode.
+inline constexpr ReadingRules kReadings[] = {
+    {.Mode = ReadingMode::Legacy,
+     .Name = "legacy",
+     .SpacesInWords = false,
+     .CommentsBetweenMoveWords = false,
+     .BlockOrder = false,
+     .RadiusWords = false,
+     .Angles = ArcAngles::FromFirstAxis,
+     .FullCircleOnEqualInEveryPlane = false,
+     .XzSeenFromPlusY = false,
+     .EndsAtProgrammedPoint = false,
+     .IncrementalArcCentres = false,
+     .ExtruderAxis = false,
+     .DrillingCycles = false},
+    {.Mode = ReadingMode::Standard,
+     .Name = "standard",
+     .SpacesInWords = true,
+     .CommentsBetweenMoveWords = true,
+     .BlockOrder = true,
+     .RadiusWords = true,
+     .Angles = ArcAngles::FromBothAxes,
+     .FullCircleOnEqualInEveryPlane = true,
+     .XzSeenFromPlusY = true,
+     .EndsAtProgrammedPoint = true,
+     .IncrementalArcCentres = true,
+     .ExtruderAxis = true,
+     .DrillingCycles = true},
+};
+
+constexpr const ReadingRules& ReadingOf(ReadingMode mode) { return kReadings[static_cast<int>(mode)]; }
+
+constexpr bool RowsInModeOrder() {
+  for (int i = 0; i < static_cast<int>(sizeof kReadings / sizeof kReadings[0]); ++i)
+    if (static_cast<int>(kReadings[i].Mode) != i) return false;
+  return true;
+}
+static_assert(RowsInModeOrder(), "kReadings is indexed by ReadingMode");
+
+}  // namespace chordwright
