@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "conversion/number_text.h"
+
 namespace chordwright::preview {
 
 namespace {
@@ -90,6 +92,15 @@ void RecordMove(Toolpath& path, const Move& move) {
     path.Totals.Segments += static_cast<std::int64_t>(move.SegmentCount);
   }
   path.Moves.push_back(m);
+}
+
+void RecordLimits(Summary& totals, const RunSettings& run) {
+  totals.MaxSegmentLengthText.clear();
+  AppendFixedText(totals.MaxSegmentLengthText, run.MaxSegmentLength, 4);
+  totals.MaxAngleText.clear();
+  AppendFixedText(totals.MaxAngleText, MaxAngleDegrees(run), 4);
+  totals.MaxDeviationText.clear();
+  if (run.MaxDeviation > 0.0) AppendFixedText(totals.MaxDeviationText, run.MaxDeviation, 4);
 }
 
 void ReserveMoves(Toolpath& path, std::int64_t lines) {

@@ -48,6 +48,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   const RunSettings run = RunSettingsFrom(settings);
   ConversionState state = StartState(run);
   state.Moves = sinks.Moves;
+  if (state.Moves) state.Moves->OnRunStart(run);
   ConvertedProgram program;
   program.Header = HeaderLines(run, settings.Attribution);
 
