@@ -25,15 +25,15 @@ constexpr double kTwoPi = 6.283185307179586;
 // still give a half circle: the rounding of 4-decimal inch programs.
 constexpr double kRadiusAllowance = 0.002;  // mm
 
-// Linear axes by index; the plane picks which of them play the first, second and normal
-// roles: XY (G17) X, Y, Z; XZ (G18) X, Z, Y; YZ (G19) Y, Z, X.
+// Linear axes by index, as in kPlaneAxes; a plane's axes and how its segment lines end.
 enum LinearAxis { X = 0, Y = 1, Z = 2 };
-struct PlaneAxes {
-  int First, Second, Normal;
+struct ArcPlaneForm : PlaneAxes {
   std::string_view LineEnd;          // after each segment line
   std::string_view LineEndAfterG53;  // the same when the arc's line has G53
 };
-constexpr PlaneAxes kPlanes[] = {{X, Y, Z, "\r\n", " G53\r\n"}, {X, Z, Y, "\n", " G53\n"}, {Y, Z, X, "\n", " G53\n"}};
+constexpr ArcPlaneForm kPlanes[] = {{kPlaneAxes[0], "\r\n", " G53\r\n"},
+                                    {kPlaneAxes[1], "\n", " G53\n"},
+                                    {kPlaneAxes[2], "\n", " G53\n"}};
 
 struct Arc {
   bool CounterClockwise = false;
@@ -272,7 +272,7 @@ std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& li
   return std::max({lengthSegments, angleSegments, deviationSegments});
 }
 
-SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, std::int32_t n) {
+SegmentPlan PlanSegments(const Arc& arc, const ArcPlaneForm& p, std::int32_t n) {
   SegmentPlan plan;
   const double count = static_cast<double>(n);
   plan.NormalStep = Div(Sub(arc.End[p.Normal], arc.Start[p.Normal]), count);
@@ -425,7 +425,7 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
   }
 }
 
-SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ArcReading& reading, const ConversionState& state,
+SegmentJob JobOf(const Arc& arc, const ArcPlaneForm& p, const ArcReading& reading, const ConversionState& state,
                  std::int32_t n) {
   SegmentJob job;
   job.Plan = PlanSegments(arc, p, n);
@@ -493,7 +493,7 @@ void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
 // The arc's `n` segments, after its F word when it has one; the position moves to the
 // last segment's end. Made twice, with and without E, so that arcs without E pay nothing for it.
 template <bool kWithE>
-void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const ArcPlaneForm& p, const ArcReading& reading,
                      std::int32_t n) {
   const SegmentJob job = JobOf(arc, p, reading, state, n);
   std::string& out = line.OutLine;
@@ -524,7 +524,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   AddArcTime(state, arc.ArcLength, arc.Feed);
 }
 
-void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
+void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const ArcPlaneForm& p, const ArcReading& reading,
                    std::int32_t n) {
   if (arc.EGiven)
     WriteSegmentsOf<true>(line, state, arc, p, reading, n);
@@ -597,7 +597,7 @@ double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
 void G2_G3(Line& line, ConversionState& state) {
   const double code = MotionCode(line, state);
   const ArcReading& reading = ArcReadingOf(state.Run.Reading);
-  const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
+  const ArcPlaneForm& p = kPlanes[static_cast<int>(state.Plane)];
   state.MotionModeSet = true;
   state.MotionMode = code;
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
