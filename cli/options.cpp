@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "preview/preview_options.h"
+
 namespace chordwright::cli {
 
 namespace {
