@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "preview/hit_test.h"
 #include "preview/preview_run.h"
 #include "preview/qt_canvas.h"
 #include "run/driver.h"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "preview/preview_options.h"
 #include "run/output_names.h"
 
 namespace chordwright::cli {

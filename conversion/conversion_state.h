@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "conversion/arc_notes.h"
+#include "conversion/arc_plane.h"
 #include "conversion/error_causes.h"
 #include "conversion/run_settings.h"
 
 namespace chordwright {
 
 struct MoveObserver;  // conversion/move_observer.h
-
-enum class ArcPlane : std::uint8_t { XY = 0, XZ = 1, YZ = 2 };  // G17 G18 G19
 
 struct ConversionState {
   RunSettings Run;  // fixed for the run

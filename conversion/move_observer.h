@@ -48,6 +48,9 @@ struct Move {
 // may report the move it failed on before the error (it is then drawn as the failing move).
 struct MoveObserver {
   virtual ~MoveObserver() = default;
+  // Before the first line of a run: the settings it runs with, as worked out from the
+  // user's texts.
+  virtual void OnRunStart(const RunSettings& run) { static_cast<void>(run); }
   virtual void OnMove(const Move& move) = 0;
   // After the last line of a run converted to the end: the running time the header states.
   virtual void OnRunEnd(double runningSeconds) { static_cast<void>(runningSeconds); }

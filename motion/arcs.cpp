@@ -26,13 +26,8 @@ constexpr double kTwoPi = 6.283185307179586;
 // still give a half circle: the rounding of 4-decimal inch programs.
 constexpr double kRadiusAllowance = 0.002;  // mm
 
-// Linear axes by index; the plane picks which of them play the first, second and normal
-// roles: XY (G17) X, Y, Z; XZ (G18) X, Z, Y; YZ (G19) Y, Z, X.
+// Linear axes by index, as in kPlaneAxes; a plane's axes and how its segment lines end.
 enum LinearAxis { X = 0, Y = 1, Z = 2 };
-struct PlaneAxes {
-  int First, Second, Normal;
-};
-constexpr PlaneAxes kPlanes[] = {{X, Y, Z}, {X, Z, Y}, {Y, Z, X}};
 
 struct Arc {
   bool CounterClockwise = false;
@@ -347,7 +342,7 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
                                                   const ConversionState& state, const Arc& arc) {
   if (e.Cause == ErrorCause::FitsIncrementalCentres || e.Cause == ErrorCause::FitsAbsoluteCentres ||
       e.Cause == ErrorCause::TooManySegments)
-    ReportArc(line, state, arc, kPlanes[static_cast<int>(state.Plane)], 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]});
+    ReportArc(line, state, arc, AxesOf(state.Plane), 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]});
 }
 
 // The value FixedText(v, decimals) writes.
@@ -583,7 +578,7 @@ double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
 void G2_G3(Line& line, ConversionState& state) {
   const double code = MotionCode(line, state);
   const ReadingRules& reading = *state.Run.Reading;
-  const PlaneAxes& p = kPlanes[static_cast<int>(state.Plane)];
+  const PlaneAxes& p = AxesOf(state.Plane);
   state.MotionModeSet = true;
   state.MotionMode = code;
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);

@@ -22,16 +22,10 @@ namespace chordwright::preview {
 
 namespace {
 
-// The limits the run used (the fallbacks in place of unreadable texts), as the header
-// shows them.
+// The limits a run that ended before its lines were read would have used; a run that
+// starts tells its recorder of its own.
 void FillLimits(Summary& totals, const ConversionSettings& settings) {
-  const RunSettings run = RunSettingsFrom(settings);
-  totals.MaxSegmentLengthText.clear();
-  AppendFixedText(totals.MaxSegmentLengthText, run.MaxSegmentLength, 4);
-  totals.MaxAngleText.clear();
-  AppendFixedText(totals.MaxAngleText, MaxAngleDegrees(run), 4);
-  totals.MaxDeviationText.clear();
-  if (run.MaxDeviation > 0.0) AppendFixedText(totals.MaxDeviationText, run.MaxDeviation, 4);
+  RecordLimits(totals, RunSettingsFrom(settings));
 }
 
 void MarkRun(Toolpath& path, const RecordedRun& run) {
@@ -137,7 +131,6 @@ RecordedRun RecordLines(const std::vector<std::string_view>& sourceLines, const 
 RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, Toolpath& path,
                         ProgressSink* progress) {
   RecordedRun run;
-  FillLimits(path.Totals, settings);
   // Counted however the run ends: a source read as it arrives knows its lines only as it goes.
   struct CountLines {
     ~CountLines() { Totals.Lines = Source.LineCount(); }
@@ -206,9 +199,9 @@ RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, 
   RecordingFrontEnd recording(frontEnd);
   recording.Path = &path;
   TimedRecorder recorder(path);
-  FillLimits(path.Totals, request.Settings);
   RecordedRun& run = recording.Run;
   run.Outcome = RunConversion(recording, request, &recorder);
+  if (!recorder.RunStarted) FillLimits(path.Totals, request.Settings);
   if ((run.Outcome == RunOutcome::Finished || run.Outcome == RunOutcome::UnknownCodes) && recorder.Seconds)
     path.Totals.RunningTimeText = RunningTimeText(*recorder.Seconds);
   path.Totals.Lines = recording.Lines;

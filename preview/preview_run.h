@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "preview/drawing.h"
+#include "preview/preview_options.h"
 #include "preview/toolpath.h"
 #include "run/driver.h"
 
 namespace chordwright::preview {
-
-struct PreviewOptions {
-  std::string File;                 // where the picture goes: ".svg" or ".png"
-  int Width = 1600, Height = 1200;  // pixels
-  ViewPlane Plane = ViewPlane::XY;
-  bool Only = false;     // the preview alone: no program is written
-  bool Replace = false;  // FILE may exist: replaced only once the new picture is whole
-};
 
 enum class PreviewFormat { Svg, Png };
 

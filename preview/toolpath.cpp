@@ -5,21 +5,14 @@
 #include <cmath>
 #include <new>
 
+#include "conversion/arc_plane.h"
+#include "conversion/number_text.h"
+
 namespace chordwright::preview {
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
-
-// The axes (0 X, 1 Y, 2 Z) of a plane: first, second.
-void PlaneAxes(ArcPlane plane, int& first, int& second) {
-  switch (plane) {
-    case ArcPlane::XY: first = 0, second = 1; return;
-    case ArcPlane::XZ: first = 0, second = 2; return;
-    case ArcPlane::YZ: first = 1, second = 2; return;
-  }
-  first = 0, second = 1;
-}
 
 void Include(Extents& e, int axis, double v) {
   if (!std::isfinite(v)) return;
@@ -41,8 +34,7 @@ PathPoint ToPath(const MovePoint& p) {
 // where it ends on its circle.
 void IncludeArcReach(Extents& e, const Move& move) {
   if (!(move.Radius > 0.0) || !std::isfinite(move.SweepAngle)) return;
-  int first, second;
-  PlaneAxes(move.Plane, first, second);
+  const int first = AxesOf(move.Plane).First, second = AxesOf(move.Plane).Second;
   const double centre[3] = {move.Centre.X, move.Centre.Y, move.Centre.Z};
   const double from = std::min(move.StartAngle, move.StartAngle + move.SweepAngle);
   const double to = std::max(move.StartAngle, move.StartAngle + move.SweepAngle);
@@ -90,6 +82,15 @@ void RecordMove(Toolpath& path, const Move& move) {
     path.Totals.Segments += static_cast<std::int64_t>(move.SegmentCount);
   }
   path.Moves.push_back(m);
+}
+
+void RecordLimits(Summary& totals, const RunSettings& run) {
+  totals.MaxSegmentLengthText.clear();
+  AppendFixedText(totals.MaxSegmentLengthText, run.MaxSegmentLength, 4);
+  totals.MaxAngleText.clear();
+  AppendFixedText(totals.MaxAngleText, MaxAngleDegrees(run), 4);
+  totals.MaxDeviationText.clear();
+  if (run.MaxDeviation > 0.0) AppendFixedText(totals.MaxDeviationText, run.MaxDeviation, 4);
 }
 
 void ReserveMoves(Toolpath& path, std::int64_t lines) {

@@ -99,11 +99,20 @@ void AddNotedLine(Toolpath& path, std::int64_t sourceLine);
 // move's end. Moves of that line are drawn as the failing move.
 void MarkError(Toolpath& path, std::int64_t sourceLine, std::string text);
 
-// The observer that records a run into a toolpath.
+// The limits of a run in the legend's figures, as the header shows them (the fallbacks in
+// place of unreadable texts).
+void RecordLimits(Summary& totals, const RunSettings& run);
+
+// The observer that records a run into a toolpath, the limits it runs with included.
 struct ToolpathRecorder : MoveObserver {
   explicit ToolpathRecorder(Toolpath& path) : Path(path) {}
+  void OnRunStart(const RunSettings& run) override {
+    RecordLimits(Path.Totals, run);
+    RunStarted = true;
+  }
   void OnMove(const Move& move) override { RecordMove(Path, move); }
   Toolpath& Path;
+  bool RunStarted = false;  // a run that ends before its lines are read is never told
 };
 
 }  // namespace chordwright::preview

@@ -28,34 +28,6 @@ ConversionState StartState(const RunSettings& run) {
 
 }  // namespace
 
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  lines.reserve(bytes.size() / 24 + 1);
-  const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  const char* lf = nullptr;  // the first LF at or after p, or end
-  while (p < end && *p != '\0') {
-    // The line runs to the first LF, CR or zero byte: find the LF, then look for the
-    // other two before it (memchr is much faster than a loop over the characters). The
-    // LF is searched for again only once it is passed, so that a file with CR line ends
-    // is not searched to its end for every line.
-    if (lf == nullptr || lf < p) {
-      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      if (!lf) lf = end;
-    }
-    const char* lineEnd = lf;
-    for (const char stop : {'\r', '\0'})
-      if (const void* found = std::memchr(p, stop, static_cast<std::size_t>(lineEnd - p)))
-        lineEnd = static_cast<const char*>(found);
-    lines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
-    if (lineEnd == end || *lineEnd == '\0') break;  // a zero byte ends the text
-    p = lineEnd + 1;
-    if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
-  }
-  return lines;
-}
-
 bool ListedLines::NextLine(std::string_view& line) {
   if (Next == Lines.size()) return false;
   line = Lines[Next++];
@@ -76,6 +48,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   const RunSettings run = RunSettingsFrom(settings);
   ConversionState state = StartState(run);
   state.Moves = sinks.Moves;
+  if (state.Moves) state.Moves->OnRunStart(run);
   ConvertedProgram program;
   program.Header = HeaderLines(run, settings.Attribution);
 

@@ -10,15 +10,11 @@
 #include "conversion/arc_notes.h"
 #include "conversion/error_causes.h"
 #include "conversion/run_settings.h"
+#include "run/text_lines.h"  // SplitLines, for the lines of a text held whole
 
 namespace chordwright {
 
 struct MoveObserver;  // conversion/move_observer.h
-
-// Splits loaded bytes into lines at CR LF, lone CR and lone LF, as InputFile does. A final
-// break adds no line; a zero byte ends the text; a UTF-8 byte-order mark at the start is
-// skipped.
-std::vector<std::string_view> SplitLines(std::string_view bytes);
 
 // Called for every 1000th line (j = 0, 1000, ...) with M the number of lines.
 struct ProgressSink {

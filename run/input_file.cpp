@@ -18,50 +18,9 @@
 
 #include "conversion/checked_math.h"
 #include "run/file_io.h"
+#include "run/text_lines.h"
 
 namespace chordwright {
-
-namespace {
-
-bool IsPaddingByte(char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Counts the lines of the bytes given chunk by chunk, by the rules NextLine splits them
-// by, up to the first zero byte.
-struct LineCounter {
-  std::int64_t breaks = 0;
-  bool afterCr = false;  // the last byte counted was a CR
-  bool partial = false;  // bytes after the last break
-
-  void Count(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (std::memchr(bytes.data(), '\r', bytes.size()) == nullptr) {
-      std::int64_t lf = std::count(bytes.begin(), bytes.end(), '\n');
-      if (afterCr && bytes.front() == '\n') --lf;  // the LF of a CR LF already counted
-      breaks += lf;
-      afterCr = false;
-      partial = bytes.back() != '\n';
-      return;
-    }
-    for (const char c : bytes) {
-      if (c == '\r') {
-        ++breaks;
-        afterCr = true;
-        partial = false;
-      } else if (c == '\n') {
-        if (!afterCr) ++breaks;
-        afterCr = false;
-        partial = false;
-      } else {
-        afterCr = false;
-        partial = true;
-      }
-    }
-  }
-  std::int64_t Lines() const { return breaks + (partial ? 1 : 0); }
-  std::int64_t CurrentLine() const { return breaks + 1; }  // from 1
-};
-
-}  // namespace
 
 // ---- InputFile ----
 
@@ -87,34 +46,23 @@ InputFile::InputFile(const std::string& path) : path_(path) {
   // The marks of the text's encoding, at the very start.
   while (buffer_.size() < 3 && Fill()) {
   }
-  const auto startsWith = [&](std::string_view mark) { return std::string_view(buffer_).starts_with(mark); };
-  if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF"))
-    Fail("The input file is UTF-16 text: save it as plain text (ASCII or UTF-8)");
-  if (startsWith("\xEF\xBB\xBF")) pos_ = 3;
+  pos_ = TextStart(buffer_);
   if (!counted_) return;
 
   // A file is read once before its lines are given out: to count them, and to refuse it
   // before the run when it is not plain text. The bytes already read are counted from the
   // buffer; the rest is read beside it, leaving the reading position where it is.
-  LineCounter counter;
+  LineCutter counter;
   std::string chunk;
   std::string_view bytes = std::string_view(buffer_).substr(pos_);
   off_t offset = start + static_cast<off_t>(buffer_.size());
   bool zero = false;
   for (;;) {
-    if (!zero) {
-      const void* found = std::memchr(bytes.data(), '\0', bytes.size());
-      const std::size_t text =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
-      counter.Count(bytes.substr(0, text));
-      if (found) {
-        zero = true;
-        lineCount_ = counter.Lines();
-        bytes.remove_prefix(text);
-      }
+    if (!zero && !counter.Count(bytes)) {
+      zero = true;
+      lineCount_ = counter.Lines();
     }
-    if (zero && !std::all_of(bytes.begin(), bytes.end(), IsPaddingByte))
-      Fail("The input file is not plain text (a zero byte on line " + std::to_string(counter.CurrentLine()) + ")");
+    if (zero) counter.CheckAfterZero(bytes);
     if (eof_) break;
     if (chunk.empty()) chunk.resize(kReadChunk);
     const ssize_t n = ::pread(fd_, chunk.data(), chunk.size(), offset);
@@ -161,14 +109,12 @@ bool InputFile::Fill() {
   return n > 0;
 }
 
-void InputFile::CheckZeroPadding(std::int64_t zeroLine) {
+void InputFile::CheckAfterZero(std::string_view fromZero) {
   // What follows the zero byte must be padding: the rest of the buffer, then the rest of
   // the input, read beside it.
-  const std::string_view rest = std::string_view(buffer_);
-  const std::size_t zeroAt = rest.find('\0', pos_);
-  bool padding = std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(zeroAt), rest.end(), IsPaddingByte);
+  cutter_.CheckAfterZero(fromZero);
   std::string chunk;
-  while (padding && !eof_) {
+  while (!eof_) {
     if (chunk.empty()) chunk.resize(kReadChunk);
     const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
     if (n < 0) {
@@ -176,9 +122,8 @@ void InputFile::CheckZeroPadding(std::int64_t zeroLine) {
       Fail("Cannot open file " + path_, errno);
     }
     if (n == 0) eof_ = true;
-    padding = std::all_of(chunk.begin(), chunk.begin() + n, IsPaddingByte);
+    cutter_.CheckAfterZero(std::string_view(chunk.data(), static_cast<std::size_t>(n > 0 ? n : 0)));
   }
-  if (!padding) Fail("The input file is not plain text (a zero byte on line " + std::to_string(zeroLine) + ")");
 }
 
 void InputFile::CheckUnchanged() {
@@ -192,46 +137,19 @@ void InputFile::CheckUnchanged() {
 
 bool InputFile::NextLine(std::string_view& line) {
   if (ended_) return false;
-  std::size_t length = 0;  // of the line so far, known to hold no break and no zero byte
   for (;;) {
-    const char* const data = buffer_.data();
-    std::size_t i = pos_ + length;
-    while (i < buffer_.size() && data[i] != '\n' && data[i] != '\r' && data[i] != '\0') ++i;
-    length = i - pos_;
-    if (i == buffer_.size()) {
-      if (Fill()) continue;
-      // The end of the input: a last line without a break.
-      ended_ = true;
-      CheckUnchanged();
-      if (length == 0) return false;
-      line = std::string_view(buffer_.data() + pos_, length);
-      pos_ += length;
-      ++linesSeen_;
-      return true;
+    std::string_view rest(buffer_.data() + pos_, buffer_.size() - pos_);
+    const LineCutter::Cut cut = cutter_.Next(rest, line, eof_);
+    pos_ = buffer_.size() - rest.size();
+    if (cut == LineCutter::Cut::Line) return true;
+    if (cut == LineCutter::Cut::More) {
+      Fill();
+      continue;
     }
-    if (data[i] == '\0') {
-      // A zero byte ends the text; the line it stands on counts when it has something
-      // before the zero.
-      CheckZeroPadding(linesSeen_ + 1);
-      ended_ = true;
-      CheckUnchanged();
-      if (length == 0) return false;
-      line = std::string_view(buffer_.data() + pos_, length);
-      ++linesSeen_;
-      return true;
-    }
-    std::size_t breakLength = 1;
-    if (data[i] == '\r') {
-      if (i + 1 == buffer_.size() && !eof_) {
-        // Whether an LF follows is in the bytes not read yet.
-        if (Fill()) continue;
-      }
-      if (i + 1 < buffer_.size() && buffer_[i + 1] == '\n') breakLength = 2;
-    }
-    line = std::string_view(buffer_.data() + pos_, length);
-    pos_ += length + breakLength;
-    ++linesSeen_;
-    return true;
+    if (cut == LineCutter::Cut::Zero) CheckAfterZero(rest);
+    ended_ = true;
+    CheckUnchanged();
+    return !line.empty();
   }
 }
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "run/text_lines.h"
+
 namespace chordwright {
 
 // The input program, read as the conversion asks for its lines, so that only a chunk and
 // the longest line are ever held. A regular file is read once first, to count its lines
 // and to check that it is plain text; a pipe or a device is read once, as its bytes
-// arrive. Lines end at CR LF, a lone CR or a lone LF (a final break adds no line); a
-// UTF-8 byte-order mark at the very start is skipped; a zero byte ends the text when only
-// zeros, spaces, tabs and line breaks follow it.
+// arrive. Its lines are cut by the rules of run/text_lines.h.
 //
 // Throws ConversionError (the system's reason in SystemReason where there is one):
 //   "Cannot open file <path>"
@@ -33,25 +33,26 @@ class InputFile {
   // The next line, without its break, valid until the next call; false after the last.
   bool NextLine(std::string_view& line);
   // The number of lines of a file; for a pipe or a device, the lines seen so far.
-  std::int64_t LineCount() const { return counted_ ? lineCount_ : linesSeen_; }
+  std::int64_t LineCount() const { return counted_ ? lineCount_ : cutter_.Lines(); }
 
  private:
   bool Fill();  // reads more into buffer_; false at the end of the input
   [[noreturn]] void Fail(const std::string& text, int error = 0);
   void CheckUnchanged();
-  void CheckZeroPadding(std::int64_t zeroLine);
+  void CheckAfterZero(std::string_view fromZero);
 
   std::string path_;
   int fd_ = -1;
   bool ownFd_ = false;
   bool counted_ = false;  // a regular file, counted in a first pass
-  std::int64_t lineCount_ = 0, linesSeen_ = 0;
+  std::int64_t lineCount_ = 0;
   struct ::timespec openedMtime_ = {};
   long long openedSize_ = -1;
 
   std::string buffer_;  // bytes read and not yet given out start at pos_
   std::size_t pos_ = 0;
   bool eof_ = false, ended_ = false;
+  LineCutter cutter_;
 };
 
 }  // namespace chordwright

@@ -476,8 +476,19 @@ TEST_F(DriverTest, LoadingRefusesTextThatIsNotPlain) {
       {std::string("a\r\n\r\n\0\0;", 8), {notPlain(3)}},
       {"a\n" + std::string(2'500'000, '\0') + "x", {notPlain(2)}},
   };
-  for (const auto& c : cases)
+  // A text held whole is cut and refused as the file is.
+  const auto splitLines = [](std::string_view bytes) {
+    try {
+      const std::vector<std::string_view> lines = SplitLines(bytes);
+      return V(lines.begin(), lines.end());
+    } catch (const ConversionError& e) {
+      return V{std::string("error ") + e.what()};
+    }
+  };
+  for (const auto& c : cases) {
     for (const bool pipe : {false, true}) EXPECT_EQ(LoadLines(c.bytes, Path("in.nc"), pipe), c.lines) << pipe;
+    EXPECT_EQ(splitLines(c.bytes), c.lines);
+  }
 }
 
 // A line whose output runs to megabytes is passed to the body sink in pieces while it is
@@ -518,9 +529,9 @@ TEST(LineLoading, SplitsAtEveryKindOfBreakAndStopsAtZero) {
   EXPECT_EQ(SplitLines("a\r\n"), (V{"a"}));
   EXPECT_EQ(SplitLines("\r\r"), (V{"", ""}));
   EXPECT_EQ(SplitLines("a\n\nb\n"), (V{"a", "", "b"}));
-  EXPECT_EQ(SplitLines(std::string_view("a\nb\0c\nd", 7)), (V{"a", "b"}));
-  EXPECT_EQ(SplitLines(std::string_view("a\n\0b", 4)), (V{"a"}));
-  EXPECT_EQ(SplitLines(std::string_view("\0a", 2)), V{});
+  EXPECT_EQ(SplitLines(std::string_view("a\nb\0\0 \t\r\n", 9)), (V{"a", "b"}));
+  EXPECT_EQ(SplitLines(std::string_view("a\n\0\n", 4)), (V{"a"}));
+  EXPECT_EQ(SplitLines(std::string_view("\0", 1)), V{});
 }
 
 TEST(Header, ShowsTheLimitsActuallyUsed) {

@@ -5,7 +5,8 @@
 //   line 2  the maximum angle text
 //   line 3  options: its first byte picks the reading (bit 0) and the arc-centre start
 //           (the byte / 2, modulo 3); the rest is the attribution text
-//   rest    the program, as loaded from a file (split at CR LF, CR, LF; ends at a zero byte)
+//   rest    the program, cut into lines as the input file is (a text the input file would
+//           refuse is not run)
 // Missing lines count as empty. Besides crashes, leaks, undefined behaviour and hangs,
 // every run must keep the contract of a conversion (see CheckRun and CheckError).
 #include <cstddef>
@@ -145,7 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The front ends refuse a limit that is not a positive number before any run.
   if (!IsPositiveNumberText(settings.MaxSegmentLengthText) || !IsPositiveNumberText(settings.MaxAngleText)) return 0;
 
-  const std::vector<std::string_view> lines = SplitLines(rest);
+  std::vector<std::string_view> lines;
+  try {
+    lines = SplitLines(rest);
+  } catch (const ConversionError&) {
+    return 0;  // refused before any run, as a file of these bytes is
+  }
   const auto lineCount = static_cast<std::int64_t>(lines.size());
   try {
     const ConvertedProgram program = ConvertLines(lines, settings);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "preview/drawing.h"
+#include "preview/hit_test.h"
+#include "preview/preview_options.h"
 #include "preview/qt_canvas.h"
 #include "preview/svg_canvas.h"
 #include "preview/toolpath.h"

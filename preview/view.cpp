@@ -1,0 +1,46 @@
+// The view's arithmetic.
+#include "preview/view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace chordwright::preview {
+
+void ArcPointAt(const PathMove& move, const PathArc& arc, double t, double out[3]) {
+  const auto [first, second, normal] = AxesOf(arc.Plane);
+  const double a = arc.StartAngle + arc.SweepAngle * t;
+  out[first] = Axis(arc.Centre, first) + arc.Radius * std::cos(a);
+  out[second] = Axis(arc.Centre, second) + arc.Radius * std::sin(a);
+  out[normal] = Axis(move.Start, normal) + (Axis(move.End, normal) - Axis(move.Start, normal)) * t;
+}
+
+ViewTransform FitView(const Toolpath& path, ViewPlane plane, const DeviceBox& area) {
+  ViewTransform view;
+  const Projection p = ProjectionOf(plane);
+  const Extents& e = path.Bounds;
+  if (e.Empty()) {
+    view.OffsetX = area.X + area.Width / 2;
+    view.OffsetY = area.Y + area.Height / 2;
+    return view;
+  }
+  const double du = e.Max[p.U] - e.Min[p.U], dv = e.Max[p.V] - e.Min[p.V];
+  double scale = std::min(du > 0 ? area.Width / du : HUGE_VAL, dv > 0 ? area.Height / dv : HUGE_VAL);
+  if (!std::isfinite(scale) || !(scale > 0)) scale = std::min(area.Width, area.Height) / 10.0;  // a point: 10 mm across
+  view.Scale = scale;
+  view.OffsetX = area.X + area.Width / 2 - scale * (e.Min[p.U] + du / 2);
+  view.OffsetY = area.Y + area.Height / 2 + scale * (e.Min[p.V] + dv / 2);
+  return view;
+}
+
+void ZoomAbout(ViewTransform& view, double factor, DevicePoint pointer) {
+  view.OffsetX = pointer.X - (pointer.X - view.OffsetX) * factor;
+  view.OffsetY = pointer.Y - (pointer.Y - view.OffsetY) * factor;
+  view.Scale *= factor;
+}
+
+void PanBy(ViewTransform& view, double dx, double dy) {
+  view.OffsetX += dx;
+  view.OffsetY += dy;
+}
+
+}  // namespace chordwright::preview
