@@ -22,16 +22,18 @@ bool IsHandledMCode(std::int32_t code) {
 }
 }  // namespace
 
-// M codes the converter knows are written as their integer code; any other is kept as a
-// comment on a line of its own and the user is told to check the file.
+// M codes the converter knows are written as their integer code; any other, and any number
+// with a fraction (M3.5 is not M3), is kept as a comment on a line of its own and the user
+// is told to check the file.
 void MWord(Line& line, ConversionState& state) {
   const std::int32_t code = TruncToInt32(line.WordValue);
-  if (IsHandledMCode(code)) {
+  const bool exact = line.WordValue == static_cast<double>(code);
+  if (exact && IsHandledMCode(code)) {
     AppendIntegerWord(line, 'M', code);
     return;
   }
   // M82 and M83: the extruder's E absolute or relative, in the standard reading.
-  if ((code == 82 || code == 83) && state.Run.Reading == ReadingMode::Standard) {
+  if (exact && (code == 82 || code == 83) && state.Run.Reading == ReadingMode::Standard) {
     state.RelativeE = code == 83;
     AppendIntegerWord(line, 'M', code);
     return;

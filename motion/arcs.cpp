@@ -141,8 +141,8 @@ constexpr ArcReading kArcReadings[] = {
 
 const ArcReading& ArcReadingOf(ReadingMode reading) { return kArcReadings[static_cast<int>(reading)]; }
 
-// G3 (exactly 3.0) turns counter-clockwise in the angle frame (first axis toward the
-// second), every other arc code clockwise; XZ arcs seen from +Y turn the other way.
+// G3 turns counter-clockwise in the angle frame (first axis toward the second), G2
+// clockwise; XZ arcs seen from +Y turn the other way.
 bool TurnsCounterClockwise(double code, ArcPlane plane, const ArcReading& reading) {
   const bool g3 = code == 3.0;
   if (reading.XzSeenFromPlusY && plane == ArcPlane::XZ) return !g3;
@@ -592,8 +592,7 @@ double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
   return std::ceil(Div(std::fabs(sweepAngle), Mul(2.0, std::acos(Sub(1.0, q)))));
 }
 
-// G2 (clockwise) and G3 (counter-clockwise); every value other than exactly 3 that
-// truncates to 2 or 3 turns clockwise (XZ arcs seen from +Y the other way).
+// G2 (clockwise) and G3 (counter-clockwise); XZ arcs seen from +Y the other way.
 void G2_G3(Line& line, ConversionState& state) {
   const double code = MotionCode(line, state);
   const ArcReading& reading = ArcReadingOf(state.Run.Reading);

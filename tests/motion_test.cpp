@@ -41,7 +41,7 @@ TEST(StraightMoves, LinesAndTheirOutput) {
       {"G0 X5\nG90\nX1 G17", "G0 X1.0000 G17"},
       {"G0 X5\nG90\nG17 X1", "G17 G0 X1.0000"},
       {"G0 X5\nG90 G1 X10", "G90 G1 X10.0000"},
-      {"G0 X5\nG01.5 X1", "G1.5 X1.0000"},
+      {"G0 X5\nG01.5 X1", "(G1.5)\n \n(X1)"},  // no straight move: never cut to G1
       {"G0 X5\nG00 X5 Y1", "G0 Y1.0000"},
       {"G0 X0 Y0 Z0 A0 B0 C0\nG1 C1 B2 A3 Z4 Y5 X6", "G1 A3.0000 B2.0000 C1.0000 X6.0000 Y5.0000 Z4.0000"},
   };
