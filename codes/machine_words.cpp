@@ -9,6 +9,14 @@ namespace chordwright {
 // D, N, O, R and S pass through in general number form (N0010 is written N10).
 void PassThroughWord(Line& line, ConversionState&) { AppendNumberWord(line, line.WordLetter, line.WordValue); }
 
+// An O word is a program number, passed through as D, N, R and S are; followed by a control
+// of subroutines or loops (O100 sub, O101 while ...) it ends the run, as parameters do.
+void OWord(Line& line, ConversionState& state) {
+  const std::string control = OWordControl(line);
+  if (!control.empty()) ThrowParametersNotSupported("O" + std::string(line.WordText) + " " + control);
+  PassThroughWord(line, state);
+}
+
 // A feed on its own: mm/min after conversion; it may raise the rapid rate.
 void FWord(Line& line, ConversionState& state) {
   state.FeedRate = state.InchUnits ? Mul(line.WordValue, 25.4) : line.WordValue;

@@ -28,6 +28,7 @@ enum class ErrorCause : std::uint8_t {
   TooManySegments,        // the limits made the arc need more segments than allowed
   FitsIncrementalCentres, // an arc off its circle that fits it with incremental centres
   FitsAbsoluteCentres,    // the same with absolute centres
+  ParametersOrSubroutine, // a parameter, an expression or an O-word control (CauseWord)
 };
 
 // An error that ends a run. A run that ends while converting a line gives the error its
@@ -41,7 +42,7 @@ struct ConversionError : std::runtime_error {
   std::optional<ErrorPlace> Place;
   std::vector<std::string> Diagnostics;
   ErrorCause Cause = ErrorCause::None;
-  std::string CauseWord;      // ValueNotANumber: the word as written, such as "J-1.-11"
+  std::string CauseWord;      // ValueNotANumber, ParametersOrSubroutine: the word as written, such as "J-1.-11"
   std::string SystemReason;   // strerror of a failed file operation, empty otherwise
 };
 

@@ -28,6 +28,9 @@ std::string CauseText(const ConversionError& error) {
       return "the arc is in the radius form (R), but no move before it set its start point";
     case ErrorCause::TooManySegments:
       return "the limits make this arc need more segments than the converter writes for one arc";
+    case ErrorCause::ParametersOrSubroutine:
+      return error.CauseWord +
+             " uses a parameter, an expression or a subroutine, and the converter reads plain numbers only";
     case ErrorCause::FitsIncrementalCentres:  // the error's own text says it
     case ErrorCause::FitsAbsoluteCentres:
     case ErrorCause::None:
@@ -51,6 +54,8 @@ std::string RemedyText(const ConversionError& error, NameForm form) {
       return "move to the arc's start point before the arc";
     case ErrorCause::TooManySegments:
       return commandLine ? "raise --max-segment-length or --max-angle" : "raise Max Segment Length or Max Angle";
+    case ErrorCause::ParametersOrSubroutine:
+      return "write the program with plain numbers, for example by posting it again without macros";
     case ErrorCause::FitsIncrementalCentres:
       return commandLine ? "use --reading standard, or --arc-centres incremental" : "Choose the Standard reading";
     case ErrorCause::FitsAbsoluteCentres:

@@ -187,10 +187,12 @@ void DispatchWord(Line& line, ConversionState& state) {
   switch (line.WordLetter) {
     case 'D':
     case 'N':
-    case 'O':
     case 'R':
     case 'S':
       PassThroughWord(line, state);
+      return;
+    case 'O':
+      OWord(line, state);
       return;
     case 'F':
       FWord(line, state);

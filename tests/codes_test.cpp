@@ -164,7 +164,7 @@ TEST(MachineWords, Lines) {
       {"S12000", "S12000"},
       {"O100 D3 R5", "O100 D3 R5"},
       {"P500", "P500"},
-      {"% #1=5", ""},  // words that do not start with a letter leave no trace
+      {"% *1=5", ""},  // words that do not start with a letter leave no trace
   });
   EXPECT_TRUE(Convert("M100").UnknownCodeSeen);
   EXPECT_FALSE(Convert("M30").UnknownCodeSeen);

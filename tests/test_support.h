@@ -18,6 +18,7 @@ struct Conversion {
   ErrorCause Cause = ErrorCause::None;   // and its cause
   std::vector<std::string> Diagnostics;  // also those gathered before an error
   std::string CauseWord;
+  std::int64_t ErrorLine = 0;  // the line the run failed on, 1-based
   std::vector<UnknownCodeUse> UnknownCodes;
 };
 
@@ -57,6 +58,7 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.Cause = e.Cause;
     result.Diagnostics = e.Diagnostics;
     result.CauseWord = e.CauseWord;
+    if (e.Place) result.ErrorLine = e.Place->LineNumber;
   }
   return result;
 }
