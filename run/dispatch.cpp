@@ -1,7 +1,6 @@
 #include "run/dispatch.h"
 
 #include <array>
-#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -168,15 +167,14 @@ void OrderBlock(Line& line, const ConversionState& state) {
 }
 
 Handler GHandler(double code) {
-  const double whole = std::trunc(code);
-  if (code != whole) {
-    if (code == 90.1) return G90;
-    if (code == 91.1) return G91;
-    if (whole >= 54.0 && whole <= 58.0) return G54_to_G58;  // written as they stand
-    return UnknownG;
+  if (code >= 0.0 && code < static_cast<double>(kGTable.size())) {
+    const auto whole = static_cast<std::size_t>(code);  // toward zero
+    if (static_cast<double>(whole) == code) return kGTable[whole];
   }
-  if (!(code >= 0.0 && code < static_cast<double>(kGTable.size()))) return UnknownG;
-  return kGTable[static_cast<std::size_t>(code)];
+  if (code == 90.1) return G90;
+  if (code == 91.1) return G91;
+  if (code > 54.0 && code < 59.0) return G54_to_G58;  // G54 to G58 with a fraction: written as they stand
+  return UnknownG;
 }
 
 void DispatchWord(Line& line, ConversionState& state) {
