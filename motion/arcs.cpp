@@ -47,6 +47,7 @@ struct Arc {
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
+  std::array<bool, 3> Named{}, RotaryNamed{};        // the axis words given: X, Y, Z; A, B, C
   bool EGiven = false;                               // an extruder E word (standard reading)
   double EWord = 0.0;                                // its value, mm: the end position or the amount
   double Radius = 0.0;
@@ -177,6 +178,7 @@ void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& re
       case 'C': {
         const int i = letter - 'A';
         arc.EndRotary[i] = state.Incremental ? Add(arc.StartRotary[i], value) : value;
+        arc.RotaryNamed[i] = true;
         break;
       }
       case 'X':
@@ -184,6 +186,7 @@ void TakeArcWords(Line& line, const ConversionState& state, const ArcReading& re
       case 'Z': {
         const int i = letter - 'X';
         arc.End[i] = state.Incremental ? Add(Mul(value, factor), arc.Start[i]) : Mul(value, factor);
+        arc.Named[i] = true;
         break;
       }
       case 'I':
@@ -316,21 +319,28 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
   out.append(text, w);
 }
 
+// Which of X, Y and Z the program has set.
+std::array<bool, 3> LinearAxesSet(const ConversionState& state) { return {state.SetX, state.SetY, state.SetZ}; }
+
 // Hands the arc to the run's observer: its geometry, the `count` segments written and where
-// the last of them ends (none for an arc that ends the run). Kept out of line: a run
-// without an observer never comes here.
+// the last of them ends (none for an arc that ends the run), from a start where `startSet`
+// tells which axes were set. Kept out of line: a run without an observer never comes here.
 [[gnu::cold, gnu::noinline]] void ReportArc(const Line& line, const ConversionState& state, const Arc& arc,
-                                            const PlaneAxes& p, std::int32_t count, MovePoint lastEnd) {
+                                            const PlaneAxes& p, std::int32_t count, MovePoint lastEnd,
+                                            const std::array<bool, 3>& startSet) {
   Move move;
   move.Kind = MoveKind::Arc;
   move.SourceLine = line.SourceLine;
-  move.StartKnown = !state.FirstMove;
-  move.Start = {arc.Start[X], arc.Start[Y], arc.Start[Z]};
+  move.StartKnown = startSet[p.First] && startSet[p.Second];
+  std::array<double, 3> start = arc.Start;
+  if (!startSet[p.Normal]) start[p.Normal] = arc.End[p.Normal];  // no travel along an axis not set
+  move.Start = {start[X], start[Y], start[Z]};
   move.End = {arc.End[X], arc.End[Y], arc.End[Z]};
+  for (int i = 0; i < 3; ++i) move.AxisSet[i] = startSet[i] || arc.Named[i];
   move.Plane = state.Plane;
   move.Clockwise = !arc.CounterClockwise;
   std::array<double, 3> centre = arc.Centre;
-  centre[p.Normal] = arc.Start[p.Normal];
+  centre[p.Normal] = start[p.Normal];
   move.Centre = {centre[X], centre[Y], centre[Z]};
   move.Radius = arc.Radius;
   move.StartAngle = arc.StartAngle;
@@ -346,7 +356,8 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
                                                   const ConversionState& state, const Arc& arc) {
   if (e.Cause == ErrorCause::FitsIncrementalCentres || e.Cause == ErrorCause::FitsAbsoluteCentres ||
       e.Cause == ErrorCause::TooManySegments)
-    ReportArc(line, state, arc, kPlanes[static_cast<int>(state.Plane)], 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]});
+    ReportArc(line, state, arc, kPlanes[static_cast<int>(state.Plane)], 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]},
+              LinearAxesSet(state));
 }
 
 // The value FixedText(v, 5) writes.
@@ -520,8 +531,15 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   state.PosB = walk.Rotary[1];
   state.PosC = walk.Rotary[2];
   if constexpr (kWithE) state.PosE = state.RelativeE ? Add(state.PosE, arc.EWord) : arc.EWord;
-  if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ});
-  AddArcTime(state, arc.ArcLength, arc.Feed);
+  const std::array<bool, 3> startSet = LinearAxesSet(state);
+  state.SetX = startSet[X] || arc.Named[X];
+  state.SetY = startSet[Y] || arc.Named[Y];
+  state.SetZ = startSet[Z] || arc.Named[Z];
+  state.SetA = state.SetA || arc.RotaryNamed[0];
+  state.SetB = state.SetB || arc.RotaryNamed[1];
+  state.SetC = state.SetC || arc.RotaryNamed[2];
+  if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ}, startSet);
+  AddArcTime(state, arc.ArcLength, arc.Feed, startSet[p.First] && startSet[p.Second]);
 }
 
 void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ArcReading& reading,
@@ -602,8 +620,8 @@ void G2_G3(Line& line, ConversionState& state) {
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
 
   Arc arc = StartArc(code, state, reading);
-  // 999 stands for a position no move has set.
-  const bool startUnset = arc.Start[p.First] == 999.0 || arc.Start[p.Second] == 999.0;
+  const std::array<bool, 3> set = LinearAxesSet(state);
+  const bool startUnset = !set[p.First] || !set[p.Second];
   TakeArcWords(line, state, reading, arc);
   if (state.Run.Reading == ReadingMode::Legacy && CommentCutsArcWords(line.RestOfLine(), reading.Letters))
     state.ArcWordsCutByComment = line.SourceLine;

@@ -237,7 +237,7 @@ TEST_F(CommandLine, ManyFilesIntoAFolder) {
   Result r = Run({"-j", "1", "-o", Path("out"), Path("one.nc"), Path("two.nc"), Path("three.nc")});
   EXPECT_EQ(r.status, 1);
   const std::string p = Prefix("two.nc", 1);
-  EXPECT_EQ(r.err, p + "Floating point division by zero\n" + p + "the line reads: G1 X1 F0\n");
+  EXPECT_EQ(r.err, p + "Invalid floating point operation\n" + p + "the line reads: G1 X1 F0\n");
   EXPECT_TRUE(fs::exists(Path("out/one.nc")));
   EXPECT_FALSE(fs::exists(Path("out/two.nc")));
   EXPECT_TRUE(fs::exists(Path("out/three.nc")));
