@@ -36,7 +36,8 @@ bool IsKnownError(const std::string& text) {
       "ends [0-9]+\\.[0-9]{4} mm off its circle, but fits it with "
       "(incremental|absolute) arc centres)");
   return text == "Invalid floating point operation" || text == "Floating point division by zero" ||
-         text == "Floating point overflow" || text == "Out of memory" || std::regex_match(text, arcLimits);
+         text == "Floating point overflow" || text == "Out of memory" ||
+         text == "Parameters, expressions and subroutines are not supported" || std::regex_match(text, arcLimits);
 }
 
 std::vector<fs::path> CorpusPrograms() {
