@@ -43,7 +43,8 @@ void G80(Line& line, ConversionState& state);
 void G98_G99(Line& line, ConversionState& state);
 
 // codes/machine_words.cpp
-void PassThroughWord(Line& line, ConversionState& state);  // D N O R S
+void PassThroughWord(Line& line, ConversionState& state);  // D N R S
+void OWord(Line& line, ConversionState& state);
 void FWord(Line& line, ConversionState& state);
 void MWord(Line& line, ConversionState& state);
 void PWord(Line& line, ConversionState& state);

@@ -6,7 +6,7 @@ namespace chordwright {
 
 void G69(Line& line, ConversionState&) { AppendWord(line, "G69"); }
 
-// G90.1 is told apart by exact equality; any other fraction acts and is written as G90.
+// G90 and G90.1 (the only fraction the table hands here), told apart by exact equality.
 void G90(Line& line, ConversionState& state) {
   if (line.WordValue == 90.1) {
     state.IncrementalArcCentre = false;
@@ -29,9 +29,10 @@ void G91(Line& line, ConversionState& state) {
 
 void G93_G94_G98_G99(Line& line, ConversionState&) { AppendNumberWord(line, 'G', line.WordValue); }
 
-// A code the converter does not know (G28, G53 on its own, drilling cycles, ...) is kept
-// as a comment on a line of its own and the user is told to check the file. The axis
-// words after it are not moves: the modal motion ends here.
+// A code the converter does not know (G28, G53 on its own, drilling cycles, a known code's
+// number with a fraction such as G59.1 or G43.1, ...) is kept as a comment on a line of its
+// own and the user is told to check the file. The axis words after it are not moves: the
+// modal motion ends here.
 void UnknownG(Line& line, ConversionState& state) {
   state.MotionModeSet = false;
   KeepAsComment(line, state, 'G', line.WordValue);

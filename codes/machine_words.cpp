@@ -9,6 +9,14 @@ namespace chordwright {
 // D, N, O, R and S pass through in general number form (N0010 is written N10).
 void PassThroughWord(Line& line, ConversionState&) { AppendNumberWord(line, line.WordLetter, line.WordValue); }
 
+// An O word is a program number, passed through as D, N, R and S are; followed by a control
+// of subroutines or loops (O100 sub, O101 while ...) it ends the run, as parameters do.
+void OWord(Line& line, ConversionState& state) {
+  const std::string control = OWordControl(line);
+  if (!control.empty()) ThrowParametersNotSupported("O" + std::string(line.WordText) + " " + control);
+  PassThroughWord(line, state);
+}
+
 // A feed on its own: mm/min after conversion; it may raise the rapid rate.
 void FWord(Line& line, ConversionState& state) {
   state.FeedRate = state.InchUnits ? Mul(line.WordValue, 25.4) : line.WordValue;
@@ -22,16 +30,18 @@ bool IsHandledMCode(std::int32_t code) {
 }
 }  // namespace
 
-// M codes the converter knows are written as their integer code; any other is kept as a
-// comment on a line of its own and the user is told to check the file.
+// M codes the converter knows are written as their integer code; any other, and any number
+// with a fraction (M3.5 is not M3), is kept as a comment on a line of its own and the user
+// is told to check the file.
 void MWord(Line& line, ConversionState& state) {
   const std::int32_t code = TruncToInt32(line.WordValue);
-  if (IsHandledMCode(code)) {
+  const bool exact = line.WordValue == static_cast<double>(code);
+  if (exact && IsHandledMCode(code)) {
     AppendIntegerWord(line, 'M', code);
     return;
   }
   // M82 and M83: the extruder's E absolute or relative, in a reading with an extruder.
-  if ((code == 82 || code == 83) && state.Run.Reading->ExtruderAxis) {
+  if (exact && (code == 82 || code == 83) && state.Run.Reading->ExtruderAxis) {
     state.RelativeE = code == 83;
     AppendIntegerWord(line, 'M', code);
     return;

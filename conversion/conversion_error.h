@@ -30,6 +30,7 @@ enum class ErrorCause : std::uint8_t {
   TooManySegments,        // the limits made the arc need more segments than allowed
   FitsIncrementalCentres, // an arc off its circle that fits it with incremental centres
   FitsAbsoluteCentres,    // the same with absolute centres
+  ParametersOrSubroutine, // a parameter, an expression or an O-word control (CauseWord)
 };
 
 // The fault of checked maths (conversion/checked_math.h) that raised an error, if one did.
@@ -47,7 +48,7 @@ struct ConversionError : std::runtime_error {
   std::vector<Note> Notes;
   ErrorCause Cause = ErrorCause::None;
   MathFault Fault = MathFault::None;
-  std::string CauseWord;      // ValueNotANumber: the word as written, such as "J-1.-11"
+  std::string CauseWord;      // ValueNotANumber, ParametersOrSubroutine: the word as written, such as "J-1.-11"
   std::string SystemReason;   // strerror of a failed file operation, empty otherwise
 };
 

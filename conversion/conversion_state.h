@@ -18,10 +18,15 @@ struct MoveObserver;  // conversion/move_observer.h
 struct ConversionState {
   RunSettings Run;  // fixed for the run
 
-  // 999.0 on every axis stands for a position not known yet; to every handler it is an
-  // ordinary number (only FirstMove treats the first move specially).
+  // 999.0 on every axis stands for a position not known yet; to the output it is an
+  // ordinary number (the first move writes every axis it names).
   double PosX = 999.0, PosY = 999.0, PosZ = 999.0;  // G0 G1 G2 G3 end points
   double PosA = 999.0, PosB = 999.0, PosC = 999.0;
+  // Whether the program has set each axis: a move sets the axes it names. For the running
+  // time and the preview an axis not set starts a move where the move ends it, so it adds
+  // no length and nothing is drawn along it.
+  bool SetX = false, SetY = false, SetZ = false;
+  bool SetA = false, SetB = false, SetC = false;
 
   double FeedRate = 100.0;   // F; G1/G2/G3 lines with F. Timing of G1 moves and arcs
   double RapidRate = 100.0;  // only raised: top-level F, straight-move rates. Timing of G0
@@ -39,7 +44,6 @@ struct ConversionState {
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int32_t ToolNumber = 0;   // T
   bool UnknownCodeSeen = false;  // zero-size arcs, unknown G and M codes, unknown letters
-  bool FirstMove = true;         // cleared by the first straight move or arc
 
   // The motion code that a line of bare axis words continues (G0, G1, G2 or G3 as read).
   // Unset at the start and by every G code without a handler.
@@ -62,5 +66,11 @@ struct ConversionState {
   // Told of every straight move and arc when set (the preview); never changes the output.
   MoveObserver* Moves = nullptr;
 };
+
+// Every axis "not set", as at the start: the position is not known again.
+inline void UnsetAllAxes(ConversionState& state) {
+  state.SetX = state.SetY = state.SetZ = false;
+  state.SetA = state.SetB = state.SetC = false;
+}
 
 }  // namespace chordwright

@@ -28,6 +28,9 @@ std::string CauseText(const ConversionError& error) {
       return "the arc is in the radius form (R), but no move before it set its start point";
     case ErrorCause::TooManySegments:
       return "the limits make this arc need more segments than the converter writes for one arc";
+    case ErrorCause::ParametersOrSubroutine:
+      return error.CauseWord +
+             " uses a parameter, an expression or a subroutine, and the converter reads plain numbers only";
     case ErrorCause::FitsIncrementalCentres:  // the error's own text says it
     case ErrorCause::FitsAbsoluteCentres:
     case ErrorCause::None:
@@ -50,6 +53,8 @@ Remedy RemedyFor(const ConversionError& error) {
       return Remedy::MoveToArcStart;
     case ErrorCause::TooManySegments:
       return Remedy::RaiseSegmentLimits;
+    case ErrorCause::ParametersOrSubroutine:
+      return Remedy::PlainNumbers;
     case ErrorCause::FitsIncrementalCentres:
       return Remedy::StandardReadingOrIncrementalCentres;
     case ErrorCause::FitsAbsoluteCentres:
@@ -70,6 +75,8 @@ std::string RemedyText(Remedy remedy) {
       return "write the value as a plain number";
     case Remedy::MoveToArcStart:
       return "move to the arc's start point before the arc";
+    case Remedy::PlainNumbers:
+      return "write the program with plain numbers, for example by posting it again without macros";
     case Remedy::StandardReading:
     case Remedy::RaiseSegmentLimits:
     case Remedy::StandardReadingOrIncrementalCentres:

@@ -22,6 +22,7 @@ enum class Remedy : std::uint8_t {
   MoveComment,
   WritePlainNumber,
   MoveToArcStart,
+  PlainNumbers,
   // Those that name an option or setting, for the front end to word:
   StandardReading,                      // the standard reading
   RaiseSegmentLimits,                   // a longer max segment length or a larger max angle

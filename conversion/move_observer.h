@@ -3,6 +3,7 @@
 // observer pays one null test per move.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,10 +25,16 @@ struct MovePoint {
 struct Move {
   MoveKind Kind = MoveKind::Feed;
   std::int64_t SourceLine = 0;  // 1-based, as loaded
-  // False for the first move of a run: its start is the placeholder of an unknown position.
+  // False for an arc whose start is not set in its plane: its start (and so its centre and
+  // sweep) is the placeholder of a position not known.
   bool StartKnown = true;
-  MovePoint Start;  // where the tool was
-  MovePoint End;    // the end point the line asks for
+  // Where the tool was; an axis the program had not set starts where the move ends it.
+  MovePoint Start;
+  MovePoint End;  // the end point the line asks for
+  // X, Y and Z: whether the program has set the axis by the end of the move. An axis not
+  // set holds the placeholder of a position not known at both ends: it is no part of the
+  // path.
+  std::array<bool, 3> AxisSet{true, true, true};
 
   // ---- Arcs only ----
   ArcPlane Plane = ArcPlane::XY;

@@ -11,16 +11,12 @@ void AddStraightMoveTime(ConversionState& state, double linearDistance, double r
                          double feed) {
   double moveTime = Div(Mul(linearDistance, 60.0), feed);
   if (rotaryDistance > linearDistance) moveTime = Div(Mul(rotaryDistance, 60.0), feed);
-  if (state.FirstMove) {
-    state.FirstMove = false;
-    return;
-  }
   state.TotalTime = Add(state.TotalTime, moveTime);
 }
 
-void AddArcTime(ConversionState& state, double arcLength, double feed) {
-  state.FirstMove = false;
-  state.TotalTime = Add(state.TotalTime, Div(Mul(arcLength, 60.0), feed));
+void AddArcTime(ConversionState& state, double arcLength, double feed, bool startSetInPlane) {
+  const double arcTime = Div(Mul(arcLength, 60.0), feed);
+  if (startSetInPlane) state.TotalTime = Add(state.TotalTime, arcTime);
 }
 
 void AddDwellTime(ConversionState& state, double milliseconds) {

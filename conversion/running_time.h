@@ -9,14 +9,15 @@
 namespace chordwright {
 
 // Times a G0/G1 move: the larger of the two travels (linear in mm, rotary in program
-// units) at `feed` mm/min. The first straight move of a run is not counted (its start
-// is not known), but its time is still worked out.
+// units) at `feed` mm/min. The travels are measured from the move's start with every axis
+// not set taken where the move ends it (no travel along it).
 void AddStraightMoveTime(ConversionState& state, double linearDistance, double rotaryDistance,
                          double feed);
 
-// Times an arc written as segments: its length in its plane at `feed`. Counted also when
-// it is the first move.
-void AddArcTime(ConversionState& state, double arcLength, double feed);
+// Times an arc written as segments: its length in its plane at `feed`. An arc whose start
+// is not set in its plane has no length that can be told, and is not counted; its time is
+// still worked out.
+void AddArcTime(ConversionState& state, double arcLength, double feed, bool startSetInPlane);
 
 // A top-level P word: its value in milliseconds.
 void AddDwellTime(ConversionState& state, double milliseconds);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "conversion/conversion_error.h"
 #include "conversion/number_text.h"
 #include "conversion/output_form.h"
 
@@ -242,6 +243,53 @@ void ListItems(const Line& line, std::vector<LineItem>& items) {
     }
     pos = SkipBlanks(line, pos);
   }
+}
+
+namespace {
+
+// The controls an O word names in subroutines and loops.
+constexpr std::string_view kOWordControls[] = {"sub",      "endsub",    "call",   "do",    "while",
+                                               "endwhile", "if",        "elseif", "else",  "endif",
+                                               "repeat",   "endrepeat", "return", "break", "continue"};
+
+// The word from `item` as the line writes it (the buffer is not upper-cased before the first
+// word is taken); a word whose value text is not in the buffer (a spaced letter without a
+// number) is its letter.
+std::string AsWritten(const Line& line, const LineItem& item) {
+  if (item.Text.data() == nullptr) return std::string(1, item.Letter);
+  const char* begin = item.Text.data();
+  while (begin > line.Buffer.data() && IsSpaceOrTab(begin[-1])) --begin;  // blanks after the letter
+  if (begin > line.Buffer.data()) --begin;                                // the letter
+  return std::string(begin, item.Text.data() + item.Text.size());
+}
+
+}  // namespace
+
+void ThrowParametersNotSupported(std::string words) {
+  ConversionError e(kParametersText, ErrorCause::ParametersOrSubroutine);
+  e.CauseWord = std::move(words);
+  throw e;
+}
+
+void CheckWordsOfMarkedLine(Line& line) {
+  std::vector<LineItem>& items = line.Items;
+  ListItems(line, items);
+  for (const LineItem& item : items) {
+    if (item.Letter == 0) continue;  // a comment
+    if (item.Letter == '#' || item.Letter == '[' || item.Text.find_first_of("#[") != std::string_view::npos)
+      ThrowParametersNotSupported(AsWritten(line, item));
+  }
+}
+
+std::string OWordControl(const Line& line) {
+  const std::string& b = line.Buffer;
+  std::size_t i = SkipBlanks(line, line.Pos);
+  std::string word;
+  for (; i < b.size() && kCharClass[static_cast<unsigned char>(b[i])] == kLetter; ++i)
+    word.push_back(b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i]);
+  for (const std::string_view control : kOWordControls)
+    if (word == control) return word;
+  return {};
 }
 
 bool TakeCurrentWord(Line& line, bool inchUnits) {

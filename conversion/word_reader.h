@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,28 @@ bool TakeMoveWord(Line& line, std::string_view accepted, bool inchUnits);
 // Lists the items of the rest of the line as NextWord would take them, without taking any.
 // The texts point into the line's buffer.
 void ListItems(const Line& line, std::vector<LineItem>& items);
+
+inline constexpr const char* kParametersText = "Parameters, expressions and subroutines are not supported";
+
+// Ends the run with kParametersText (ErrorCause::ParametersOrSubroutine), naming `words`.
+[[noreturn]] void ThrowParametersNotSupported(std::string words);
+
+// Ends the run as ThrowParametersNotSupported when a word of the rest of the line holds a "#"
+// or "[" (X#1, F#<feed>, X[1+2]) or starts with one (#1=5, #<depth> = -2). Comments are not
+// looked into. A line without "#" or "[" costs two quick searches; only a line with one is
+// looked at word by word (CheckWordsOfMarkedLine, which uses line.Items).
+void CheckWordsOfMarkedLine(Line& line);
+inline void CheckPlainNumbers(Line& line) {
+  const std::string_view rest = line.RestOfLine();
+  if (std::memchr(rest.data(), '#', rest.size()) || std::memchr(rest.data(), '[', rest.size()))
+    CheckWordsOfMarkedLine(line);
+}
+
+// The control of subroutines or loops (sub, endsub, call, do, while, endwhile, if, elseif,
+// else, endif, repeat, endrepeat, return, break, continue; any case) that the rest of the line
+// starts with, after an O word, in lower case: "sub" for "O100 SUB", "if" for "O101
+// if[#1 gt 0]". Empty when there is none: an O word with a number alone is a program number.
+std::string OWordControl(const Line& line);
 
 // Takes the current word itself as a following word (a bare axis word that starts a
 // motion of the motion code in force): sets FollowingLetter, FollowingValue and

@@ -41,6 +41,7 @@ struct Arc {
   double RadiusWord = 0.0;                           // its value, mm
   bool CentreFromRadius = false;                     // the centre came from R
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
+  std::array<bool, 3> Named{}, RotaryNamed{};        // the axis words given: X, Y, Z; A, B, C
   bool EGiven = false;                               // an extruder E word
   double EWord = 0.0;                                // its value, mm: the end position or the amount
   double Radius = 0.0;
@@ -130,8 +131,8 @@ void FindAngles(Arc& arc, const PlaneAxes& p, const ReadingRules& reading) {
     LegacyAngles(arc, p);
 }
 
-// G3 (exactly 3.0) turns counter-clockwise in the angle frame (first axis toward the
-// second), every other arc code clockwise; XZ arcs seen from +Y turn the other way.
+// G3 turns counter-clockwise in the angle frame (first axis toward the second), G2
+// clockwise; XZ arcs seen from +Y turn the other way.
 bool TurnsCounterClockwise(double code, ArcPlane plane, const ReadingRules& reading) {
   const bool g3 = code == 3.0;
   if (reading.XzSeenFromPlusY && plane == ArcPlane::XZ) return !g3;
@@ -167,6 +168,7 @@ void TakeArcWords(Line& line, const ConversionState& state, const ReadingRules& 
       case 'C': {
         const int i = letter - 'A';
         arc.EndRotary[i] = state.Incremental ? Add(arc.StartRotary[i], value) : value;
+        arc.RotaryNamed[i] = true;
         break;
       }
       case 'X':
@@ -174,6 +176,7 @@ void TakeArcWords(Line& line, const ConversionState& state, const ReadingRules& 
       case 'Z': {
         const int i = letter - 'X';
         arc.End[i] = state.Incremental ? Add(Mul(value, factor), arc.Start[i]) : Mul(value, factor);
+        arc.Named[i] = true;
         break;
       }
       case 'I':
@@ -312,21 +315,28 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
   out.append(text, w);
 }
 
+// Which of X, Y and Z the program has set.
+std::array<bool, 3> LinearAxesSet(const ConversionState& state) { return {state.SetX, state.SetY, state.SetZ}; }
+
 // Hands the arc to the run's observer: its geometry, the `count` segments written and where
-// the last of them ends (none for an arc that ends the run). Kept out of line: a run
-// without an observer never comes here.
+// the last of them ends (none for an arc that ends the run), from a start where `startSet`
+// tells which axes were set. Kept out of line: a run without an observer never comes here.
 [[gnu::cold, gnu::noinline]] void ReportArc(const Line& line, const ConversionState& state, const Arc& arc,
-                                            const PlaneAxes& p, std::int32_t count, MovePoint lastEnd) {
+                                            const PlaneAxes& p, std::int32_t count, MovePoint lastEnd,
+                                            const std::array<bool, 3>& startSet) {
   Move move;
   move.Kind = MoveKind::Arc;
   move.SourceLine = line.SourceLine;
-  move.StartKnown = !state.FirstMove;
-  move.Start = {arc.Start[X], arc.Start[Y], arc.Start[Z]};
+  move.StartKnown = startSet[p.First] && startSet[p.Second];
+  std::array<double, 3> start = arc.Start;
+  if (!startSet[p.Normal]) start[p.Normal] = arc.End[p.Normal];  // no travel along an axis not set
+  move.Start = {start[X], start[Y], start[Z]};
   move.End = {arc.End[X], arc.End[Y], arc.End[Z]};
+  for (int i = 0; i < 3; ++i) move.AxisSet[i] = startSet[i] || arc.Named[i];
   move.Plane = state.Plane;
   move.Clockwise = !arc.CounterClockwise;
   std::array<double, 3> centre = arc.Centre;
-  centre[p.Normal] = arc.Start[p.Normal];
+  centre[p.Normal] = start[p.Normal];
   move.Centre = {centre[X], centre[Y], centre[Z]};
   move.Radius = arc.Radius;
   move.StartAngle = arc.StartAngle;
@@ -342,7 +352,8 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
                                                   const ConversionState& state, const Arc& arc) {
   if (e.Cause == ErrorCause::FitsIncrementalCentres || e.Cause == ErrorCause::FitsAbsoluteCentres ||
       e.Cause == ErrorCause::TooManySegments)
-    ReportArc(line, state, arc, AxesOf(state.Plane), 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]});
+    ReportArc(line, state, arc, AxesOf(state.Plane), 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]},
+              LinearAxesSet(state));
 }
 
 // The value FixedText(v, decimals) writes.
@@ -501,8 +512,15 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   state.PosB = walk.Rotary[1];
   state.PosC = walk.Rotary[2];
   if constexpr (kWithE) state.PosE = state.RelativeE ? Add(state.PosE, arc.EWord) : arc.EWord;
-  if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ});
-  AddArcTime(state, arc.ArcLength, arc.Feed);
+  const std::array<bool, 3> startSet = LinearAxesSet(state);
+  state.SetX = startSet[X] || arc.Named[X];
+  state.SetY = startSet[Y] || arc.Named[Y];
+  state.SetZ = startSet[Z] || arc.Named[Z];
+  state.SetA = state.SetA || arc.RotaryNamed[0];
+  state.SetB = state.SetB || arc.RotaryNamed[1];
+  state.SetC = state.SetC || arc.RotaryNamed[2];
+  if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ}, startSet);
+  AddArcTime(state, arc.ArcLength, arc.Feed, startSet[p.First] && startSet[p.Second]);
 }
 
 void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ReadingRules& reading,
@@ -573,8 +591,7 @@ double DeviationCeiling(double sweepAngle, double radius, double maxDeviation) {
   return std::ceil(Div(std::fabs(sweepAngle), Mul(2.0, std::acos(Sub(1.0, q)))));
 }
 
-// G2 (clockwise) and G3 (counter-clockwise); every value other than exactly 3 that
-// truncates to 2 or 3 turns clockwise (XZ arcs seen from +Y the other way).
+// G2 (clockwise) and G3 (counter-clockwise); XZ arcs seen from +Y the other way.
 void G2_G3(Line& line, ConversionState& state) {
   const double code = MotionCode(line, state);
   const ReadingRules& reading = *state.Run.Reading;
@@ -584,8 +601,8 @@ void G2_G3(Line& line, ConversionState& state) {
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
 
   Arc arc = StartArc(code, state, reading);
-  // 999 stands for a position no move has set.
-  const bool startUnset = arc.Start[p.First] == 999.0 || arc.Start[p.Second] == 999.0;
+  const std::array<bool, 3> set = LinearAxesSet(state);
+  const bool startUnset = !set[p.First] || !set[p.Second];
   TakeArcWords(line, state, reading, arc);
   if (!reading.CommentsBetweenMoveWords && CommentCutsArcWords(line.RestOfLine(), ArcLetters(reading)))
     state.ArcWordsCutByComment = line.SourceLine;

@@ -18,6 +18,23 @@ using Axes = std::array<double, 6>;
 
 Axes Position(const ConversionState& s) { return {s.PosA, s.PosB, s.PosC, s.PosX, s.PosY, s.PosZ}; }
 
+// Bit i: axis i is set.
+unsigned AxesSet(const ConversionState& s) {
+  return unsigned{s.SetA} | unsigned{s.SetB} << B | unsigned{s.SetC} << C | unsigned{s.SetX} << X |
+         unsigned{s.SetY} << Y | unsigned{s.SetZ} << Z;
+}
+
+// The move sets the axes it names (bit i for axis i); one the program had not set starts
+// where the move ends it, for the timing and the observer: it adds no travel.
+void SetNamedAxes(ConversionState& s, unsigned named, Axes& timedFrom, const Axes& to) {
+  bool* const set[] = {&s.SetA, &s.SetB, &s.SetC, &s.SetX, &s.SetY, &s.SetZ};
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    if (!(named >> i & 1u) || *set[i]) continue;
+    timedFrom[i] = to[i];
+    *set[i] = true;
+  }
+}
+
 std::size_t AxisIndex(char letter) {
   switch (letter) {
     case 'A':
@@ -37,21 +54,20 @@ std::size_t AxisIndex(char letter) {
 
 bool IsRotary(char letter) { return letter == 'A' || letter == 'B' || letter == 'C'; }
 
-void ReportStraightMove(const Line& line, const ConversionState& state, double code, bool startKnown, const Axes& from,
-                        const Axes& to) {
+// `from` is the start with the axes not set taken where the move ends them.
+void ReportStraightMove(const Line& line, const ConversionState& state, double code, const Axes& from, const Axes& to) {
   Move move;
   move.Kind = code == 0.0 ? MoveKind::Rapid : MoveKind::Feed;
   move.SourceLine = line.SourceLine;
-  move.StartKnown = startKnown;
   move.Start = {from[X], from[Y], from[Z]};
   move.End = {to[X], to[Y], to[Z]};
+  move.AxisSet = {state.SetX, state.SetY, state.SetZ};
   state.Moves->OnMove(move);
 }
 
 }  // namespace
 
-// G0 (rapid) and G1 (feed); any other value that truncates to 0 or 1 is timed at the feed
-// and never changes FeedRate.
+// G0 (rapid) and G1 (feed).
 void G0_G1(Line& line, ConversionState& state) {
   const double code = MotionCode(line, state);
   state.MotionModeSet = true;
@@ -62,6 +78,7 @@ void G0_G1(Line& line, ConversionState& state) {
   bool g53Given = false;
   const Axes from = Position(state);
   Axes to = from;
+  unsigned named = 0;  // bit i: axis i
 
   // A reading with an extruder also takes its E.
   const std::string_view letters = state.Run.Reading->ExtruderAxis ? "ABCXYZEF" : "ABCXYZF";
@@ -84,14 +101,17 @@ void G0_G1(Line& line, ConversionState& state) {
       const double amount = IsRotary(letter) ? value : Mul(value, line.UnitFactor);
       const std::size_t i = AxisIndex(letter);
       to[i] = state.Incremental ? Add(from[i], amount) : amount;
+      named |= 1u << i;
     }
   }
 
-  const double linear =
-      Sqrt(Add(Add(Square(Sub(to[X], from[X])), Square(Sub(to[Y], from[Y]))), Square(Sub(to[Z], from[Z]))));
-  const double rotary =
-      Sqrt(Add(Add(Square(Sub(to[A], from[A])), Square(Sub(to[B], from[B]))), Square(Sub(to[C], from[C]))));
-  const bool startKnown = !state.FirstMove;  // for the observer, before the timing clears it
+  // Timed (and shown) from where the tool is known to be.
+  Axes timedFrom = from;
+  if ((named & ~AxesSet(state)) != 0) SetNamedAxes(state, named, timedFrom, to);
+  const double linear = Sqrt(
+      Add(Add(Square(Sub(to[X], timedFrom[X])), Square(Sub(to[Y], timedFrom[Y]))), Square(Sub(to[Z], timedFrom[Z]))));
+  const double rotary = Sqrt(
+      Add(Add(Square(Sub(to[A], timedFrom[A])), Square(Sub(to[B], timedFrom[B]))), Square(Sub(to[C], timedFrom[C]))));
   AddStraightMoveTime(state, linear, rotary, moveFeed);
 
   // One motion G word a block, as controllers require: when the motion code in force
@@ -119,7 +139,7 @@ void G0_G1(Line& line, ConversionState& state) {
   state.PosZ = to[Z];
   if (code == 1.0 && feedGiven) state.FeedRate = moveFeed;
   if (moveFeed > state.RapidRate) state.RapidRate = moveFeed;
-  if (state.Moves) ReportStraightMove(line, state, code, startKnown, from, to);
+  if (state.Moves) ReportStraightMove(line, state, code, timedFrom, to);
 }
 
 }  // namespace chordwright

@@ -48,7 +48,8 @@ std::string ExtentsText(const Extents& e) {
   if (e.Empty()) return "Extents: no moves";
   std::string s = "Extents:";
   const char* names[3] = {" X ", "  Y ", "  Z "};
-  for (int a = 0; a < 3; ++a) s += names[a] + Fixed(e.Min[a], 3) + " to " + Fixed(e.Max[a], 3);
+  for (int a = 0; a < 3; ++a)
+    s += names[a] + (e.AxisEmpty(a) ? std::string("not set") : Fixed(e.Min[a], 3) + " to " + Fixed(e.Max[a], 3));
   return s + " mm";
 }
 

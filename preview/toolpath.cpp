@@ -2,6 +2,7 @@
 #include "preview/toolpath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -20,14 +21,18 @@ void Include(Extents& e, int axis, double v) {
   e.Max[axis] = std::max(e.Max[axis], v);
 }
 
-void Include(Extents& e, double x, double y, double z) {
-  Include(e, 0, x);
-  Include(e, 1, y);
-  Include(e, 2, z);
+// A point of a move; the axes the program has not set are no part of the path.
+void Include(Extents& e, const MovePoint& p, const std::array<bool, 3>& set) {
+  if (set[0]) Include(e, 0, p.X);
+  if (set[1]) Include(e, 1, p.Y);
+  if (set[2]) Include(e, 2, p.Z);
 }
 
-PathPoint ToPath(const MovePoint& p) {
-  return {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
+// A point as drawn: an axis the program has not set is drawn at 0, where the view of a
+// program that never sets it shows it (its placeholder value is no place on the path).
+PathPoint ToPath(const MovePoint& p, const std::array<bool, 3>& set) {
+  return {set[0] ? static_cast<float>(p.X) : 0.0f, set[1] ? static_cast<float>(p.Y) : 0.0f,
+          set[2] ? static_cast<float>(p.Z) : 0.0f};
 }
 
 // The quarter points (where the circle is widest along an axis) the arc passes, and
@@ -52,17 +57,17 @@ void IncludeArcReach(Extents& e, const Move& move) {
 void RecordMove(Toolpath& path, const Move& move) {
   PathMove m;
   m.SourceLine = move.SourceLine;
-  m.Start = ToPath(move.Start);
-  m.End = ToPath(move.End);
+  m.Start = ToPath(move.Start, move.AxisSet);
+  m.End = ToPath(move.End, move.AxisSet);
   m.Kind = move.Kind;
   m.StartKnown = move.StartKnown;
-  if (move.StartKnown) Include(path.Bounds, move.Start.X, move.Start.Y, move.Start.Z);
-  Include(path.Bounds, move.End.X, move.End.Y, move.End.Z);
+  if (move.StartKnown) Include(path.Bounds, move.Start, move.AxisSet);
+  Include(path.Bounds, move.End, move.AxisSet);
 
   if (move.Kind == MoveKind::Arc) {
     m.Arc = static_cast<std::uint32_t>(path.Arcs.size());
     PathArc arc;
-    arc.Centre = ToPath(move.Centre);
+    arc.Centre = ToPath(move.Centre, move.AxisSet);
     arc.Radius = static_cast<float>(move.Radius);
     arc.Plane = move.Plane;
     arc.Clockwise = move.Clockwise;
@@ -73,8 +78,8 @@ void RecordMove(Toolpath& path, const Move& move) {
     // in as well, for arcs whose figures are out of the ordinary.
     if (move.SegmentCount > 0) {
       const MovePoint& last = move.LastSegmentEnd;
-      arc.LastSegment = ToPath(last);
-      Include(path.Bounds, last.X, last.Y, last.Z);
+      arc.LastSegment = ToPath(last, move.AxisSet);
+      Include(path.Bounds, last, move.AxisSet);
     }
     path.Arcs.push_back(arc);
     if (move.StartKnown) IncludeArcReach(path.Bounds, move);

@@ -47,13 +47,14 @@ struct PathArc {
 };
 
 // The smallest box holding every known point (move ends, known starts, segment points and
-// the arcs' own reach), in mm.
+// the arcs' own reach), in mm. An axis the program never set has no extent.
 struct Extents {
   double Min[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                    std::numeric_limits<double>::infinity()};
   double Max[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                    -std::numeric_limits<double>::infinity()};
-  bool Empty() const { return !(Min[0] <= Max[0]); }
+  bool AxisEmpty(int axis) const { return !(Min[axis] <= Max[axis]); }
+  bool Empty() const { return AxisEmpty(0) && AxisEmpty(1) && AxisEmpty(2); }
 };
 
 // The figures of the legend. Lines and the texts come from the run; Arcs and Segments are

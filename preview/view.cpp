@@ -23,12 +23,14 @@ ViewTransform FitView(const Toolpath& path, ViewPlane plane, const DeviceBox& ar
     view.OffsetY = area.Y + area.Height / 2;
     return view;
   }
-  const double du = e.Max[p.U] - e.Min[p.U], dv = e.Max[p.V] - e.Min[p.V];
+  // An axis the program never set shows at 0.
+  const double minU = e.AxisEmpty(p.U) ? 0.0 : e.Min[p.U], minV = e.AxisEmpty(p.V) ? 0.0 : e.Min[p.V];
+  const double du = e.AxisEmpty(p.U) ? 0.0 : e.Max[p.U] - minU, dv = e.AxisEmpty(p.V) ? 0.0 : e.Max[p.V] - minV;
   double scale = std::min(du > 0 ? area.Width / du : HUGE_VAL, dv > 0 ? area.Height / dv : HUGE_VAL);
   if (!std::isfinite(scale) || !(scale > 0)) scale = std::min(area.Width, area.Height) / 10.0;  // a point: 10 mm across
   view.Scale = scale;
-  view.OffsetX = area.X + area.Width / 2 - scale * (e.Min[p.U] + du / 2);
-  view.OffsetY = area.Y + area.Height / 2 + scale * (e.Min[p.V] + dv / 2);
+  view.OffsetX = area.X + area.Width / 2 - scale * (minU + du / 2);
+  view.OffsetY = area.Y + area.Height / 2 + scale * (minV + dv / 2);
   return view;
 }
 

@@ -79,6 +79,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       // rather than in a pass of its own over a second copy of the program.
       BeginSourceLine(line, source);
       line.SourceLine = j + 1;
+      CheckPlainNumbers(line);
       if (run.Reading->BlockOrder) OrderBlock(line, state);
       while (!line.RestIsEmpty()) {
         if (NextWord(line)) DispatchWord(line, state);

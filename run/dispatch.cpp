@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "codes/codes.h"
-#include "conversion/checked_math.h"
 #include "conversion/number_text.h"
 #include "motion/motion.h"
 
@@ -57,8 +56,7 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
   if (!state.MotionModeSet) return false;
   const char c = line.WordLetter;
   if (IsAxisLetter(c)) return true;
-  const std::int32_t code = TruncToInt32(state.MotionMode);
-  const bool arcMode = code == 2 || code == 3;
+  const bool arcMode = state.MotionMode == 2.0 || state.MotionMode == 3.0;
   if (arcMode && IsCentreLetter(c)) return true;
   const bool takesR = arcMode || GHandler(code) == G73_G81_to_G89;
   return takesR && c == 'R' && state.Run.Reading->RadiusWords;
@@ -76,22 +74,22 @@ std::string_view WordsTakenBy(Handler handler) {
 // Whether a line, read in a reading that orders blocks, from the state it starts in, runs an
 // arc: it has a G2 or G3 word, or a word that continues an arc mode in force.
 bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
-  std::int32_t mode = state.MotionModeSet ? TruncToInt32(state.MotionMode) : -1;
+  double mode = state.MotionModeSet ? state.MotionMode : -1.0;
   std::string_view takenByCode;  // the words the last G code takes, while it takes them
   for (const LineItem& item : items) {
     if (item.Letter == 0) continue;  // a comment
     if (item.Letter == 'G') {
-      const std::int32_t code = TruncToInt32(NumberOrDefault(item.Text, 0.0));
+      const double code = NumberOrDefault(item.Text, 0.0);
       const Handler handler = GHandler(code);
       if (handler == G2_G3) return true;
       if (handler == G0_G1 || handler == G73_G81_to_G89) mode = code;
-      if (handler == UnknownG || handler == G80) mode = -1;
+      if (handler == UnknownG || handler == G80) mode = -1.0;
       takenByCode = WordsTakenBy(handler);
       continue;
     }
     if (takenByCode.find(item.Letter) != std::string_view::npos) continue;
     takenByCode = {};
-    const bool arcMode = mode == 2 || mode == 3;
+    const bool arcMode = mode == 2.0 || mode == 3.0;
     const bool radius = item.Letter == 'R' && state.Run.Reading->RadiusWords;
     if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || radius)) return true;
   }
@@ -114,8 +112,8 @@ bool HasGTwoOrThree(std::string_view rest, char g) {
 }
 
 bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
-  const std::int32_t mode = state.MotionModeSet ? TruncToInt32(state.MotionMode) : -1;
-  const bool mayRunArc = mode == 2 || mode == 3 || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g');
+  const bool arcMode = state.MotionModeSet && (state.MotionMode == 2.0 || state.MotionMode == 3.0);
+  const bool mayRunArc = arcMode || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g');
   return mayRunArc && rest.find_first_of("FSTMfstm") != std::string_view::npos;
 }
 
@@ -125,8 +123,8 @@ bool IsSettingWord(const LineItem& item) {
 // M0, M1, M2, M30 and M60 stop or end the program: they act last in a block.
 bool IsStoppingMWord(const LineItem& item) {
   if (item.Letter != 'M') return false;
-  const std::int32_t code = TruncToInt32(NumberOrDefault(item.Text, 0.0));
-  return code == 0 || code == 1 || code == 2 || code == 30 || code == 60;
+  const double code = NumberOrDefault(item.Text, 0.0);
+  return code == 0.0 || code == 1.0 || code == 2.0 || code == 30.0 || code == 60.0;
 }
 
 void AppendItem(std::string& out, const LineItem& item) {
@@ -173,29 +171,37 @@ void OrderBlock(Line& line, const ConversionState& state) {
   BeginLine(line, ordered);
 }
 
-Handler GHandler(std::int32_t code) {
-  if (code < 0 || code >= static_cast<std::int32_t>(kGTable.size())) return UnknownG;
-  return kGTable[static_cast<std::size_t>(code)];
+Handler GHandler(double code) {
+  if (code >= 0.0 && code < static_cast<double>(kGTable.size())) {
+    const auto whole = static_cast<std::size_t>(code);  // toward zero
+    if (static_cast<double>(whole) == code) return kGTable[whole];
+  }
+  if (code == 90.1) return G90;
+  if (code == 91.1) return G91;
+  if (code > 54.0 && code < 59.0) return G54_to_G58;  // G54 to G58 with a fraction: written as they stand
+  return UnknownG;
 }
 
 void DispatchWord(Line& line, ConversionState& state) {
   if (ContinuesMotion(line, state)) {
-    GHandler(TruncToInt32(state.MotionMode))(line, state);  // from the word just read
+    GHandler(state.MotionMode)(line, state);  // from the word just read
     return;
   }
   switch (line.WordLetter) {
     case 'D':
     case 'N':
-    case 'O':
     case 'R':
     case 'S':
       PassThroughWord(line, state);
+      return;
+    case 'O':
+      OWord(line, state);
       return;
     case 'F':
       FWord(line, state);
       return;
     case 'G':
-      GHandler(TruncToInt32(line.WordValue))(line, state);
+      GHandler(line.WordValue)(line, state);
       return;
     case 'M':
       MWord(line, state);

@@ -20,7 +20,10 @@ void DispatchWord(Line& line, ConversionState& state);
 // comments after the last word stay last. Any other line is left as it is.
 void OrderBlock(Line& line, const ConversionState& state);
 
-// The G handler for a code (the word's value truncated toward zero).
-Handler GHandler(std::int32_t code);
+// The G handler for a G word's value, by its exact number: a code is never cut to another
+// (G59.1 is not G59, nor G43.1 G43). A number with a fraction has a handler only where that
+// code is handled (G90.1, G91.1, and G54 to G58 with any fraction, written as they stand);
+// every other is a code without a handler (UnknownG), as any number not in the table.
+Handler GHandler(double code);
 
 }  // namespace chordwright

@@ -23,7 +23,7 @@ TEST(PlaneUnitsCompensation, Lines) {
   ExpectLastEntries({
       {"G4", "G4"},
       {"G4 P250", "G4 P250"},
-      {"G17.5", "G17"},
+      {"G17.5", "(G17.5)"},  // a code with a fraction is never cut to another
       {"G18", "G18"},
       {"G19", "G19"},
       {"G20", "G21"},
@@ -38,7 +38,7 @@ TEST(PlaneUnitsCompensation, Lines) {
       {"G41 D3 P0.5", "G41 D3 P0.5000"},
       {"G20\nG41 D3 P0.5", "G41 D3 P12.7000"},
       {"G42 P1 D2.9", "G42 D2 P1.0000"},
-      {"G41.5 D1", "G42 D1"},
+      {"G41.5 D1", "(G41.5)\n D1"},
       {"G41 D1 D2 P3 P4", "G41 D2 P4.0000"},
       {"G41 D P", "G41 D0 P0.0000"},
       {"G41 D99999999999", "G41 D2147483647"},
@@ -46,7 +46,8 @@ TEST(PlaneUnitsCompensation, Lines) {
       {"G43 H1.9", "G43 H1"},
       {"G44 H5", "G44 H5"},
       {"G43 Z5 H1", "G43 \n(Z5)\n \n(H1)"},  // the H words end at Z5; no handler takes Z5 and H1
-      {"G43.5 H", "G44 H0"},
+      {"G43.5 H", "(G43.5)\n \n(H0)"},
+      {"G43.1 Z-12.5", "(G43.1)\n \n(Z-12.5)"},
   });
 }
 
@@ -64,7 +65,7 @@ TEST(ScalingAndOffsets, Lines) {
       {"G92 X0 Y0 Z0", "G92 X0.0000 Y0.0000 Z0.0000"},
       {"G92", "G92"},
       {"G20\nG92 A45", "G92 A45.0000"},
-      {"G92.1 X1 X2", "G92.1 X2.0000"},
+      {"G92.1 X1", "(G92.1)\n \n(X1)"},
   });
 }
 
@@ -83,7 +84,8 @@ TEST(WorkOffsetsPathModesRotation, Lines) {
       {"G59 P2.7", "G59 P2"},
       {"G59 P1 P3", "G59 P3"},
       {"G59", "G59"},
-      {"G59.1", "G59"},
+      {"G59.1", "(G59.1)"},
+      {"G61.1", "(G61.1)"},
       {"G59 P", "G59 P0"},
       {"G59 P99999999999", "G59 P2147483647"},
       {"G59 X10 P2", "G59 \n(X10)\n P2"},  // X10 ends the taking: P2 is a top-level dwell
@@ -106,19 +108,19 @@ TEST(DistanceModesAndOtherCodes, Lines) {
       {"G90", "G90"},
       {"G90.1", "G90.1"},
       {"G90.10", "G90.1"},
-      {"G90.2", "G90"},
+      {"G90.2", "(G90.2)"},
       {"G91", "G91"},
       {"G91.1", "G91.1"},
-      {"G91.3", "G91"},
+      {"G91.3", "(G91.3)"},
       {"G093", "G93"},
       {"G94", "G94"},
       {"G98.0", "G98"},
-      {"G99.5", "G99.5"},
+      {"G99.5", "(G99.5)"},
       {"G69", "G69"},
       // Incremental: two G1 X1 lines advance X by 1 each and are written as offsets.
       {"G0 X0\nG91\nG1 X1\nG1 X1", "G1 X1.0000"},
       {"G0 X0\nG91 G90.1\nG1 X1", "G1 X1.0000"},
-      {"G0 X0\nG91\nG90.2\nG1 X1", "G1 X1.0000"},
+      {"G0 X0\nG91\nG90.2\nG1 X1\nG1 X1", "G1 X1.0000"},  // G90.2 is no G90: still incremental
   });
   // G91 G90.1 leaves distances incremental and centres absolute.
   EXPECT_EQ(LastEntry("G0 X10 Y0\nG91.1\nG91 G90.1\nG3 X-10 Y10 I0 J0", "100", "90"), "G1 X-10.0000 Y10.0000");
@@ -145,8 +147,10 @@ TEST(MachineWords, Lines) {
       {"F10", "F10"},
       {"G20\nF10", "F254"},
       {"G21\nF10", "F10"},
-      {"M3.7", "M3"},
-      {"M-0.5", "M0"},
+      {"M3.7", "(M3.7)"},
+      {"M-0.5", "(M-0.5)"},
+      {"M30.1", "(M30.1)"},
+      {"M862.3", "(M862.3)"},
       {"M0 M1 M2 M3 M4 M5 M6 M7 M8 M9 M30 M47 M48 M49 M60", "M0 M1 M2 M3 M4 M5 M6 M7 M8 M9 M30 M47 M48 M49 M60"},
       {"M-1", "(M-1)"},
       {"M100", "(M100)"},
@@ -160,7 +164,7 @@ TEST(MachineWords, Lines) {
       {"S12000", "S12000"},
       {"O100 D3 R5", "O100 D3 R5"},
       {"P500", "P500"},
-      {"% #1=5", ""},  // words that do not start with a letter leave no trace
+      {"% *1=5", ""},  // words that do not start with a letter leave no trace
   });
   EXPECT_TRUE(Convert("M100").UnknownCodeSeen);
   EXPECT_FALSE(Convert("M30").UnknownCodeSeen);

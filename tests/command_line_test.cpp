@@ -186,9 +186,10 @@ TEST_F(CommandLine, ErrorsSayFileLineCauseAndRemedy) {
        "Invalid floating point operation",
        "a comment stands between the arc's words, and the legacy reading ends an arc's words at a comment",
        "move the comment to the end of the line"},
-      {"feed as an expression", "G0 X10 Y0\nG1 X5 F#<_hal[x]>\n", {}, 2, "Floating point division by zero",
-       "the word F#<_hal[x]> has a value that is not a number (expressions and parameters are not read)",
-       "write the value as a plain number"},
+      {"feed as an expression", "G0 X10 Y0\nG1 X5 F#<_hal[x]>\n", {}, 2,
+       "Parameters, expressions and subroutines are not supported",
+       "F#<_hal[x]> uses a parameter, an expression or a subroutine, and the converter reads plain numbers only",
+       "write the program with plain numbers, for example by posting it again without macros"},
       {"malformed number", "G0 X0 Y0\ng2 x0 y0 i0 j-1.-11\n", {}, 2, "Invalid floating point operation",
        "the word j-1.-11 has a value that is not a number (expressions and parameters are not read)",
        "write the value as a plain number"},
@@ -203,7 +204,7 @@ TEST_F(CommandLine, ErrorsSayFileLineCauseAndRemedy) {
        "the limits make this arc need more segments than the converter writes for one arc",
        "raise --max-segment-length or --max-angle"},
       // A word without a number on a line that does not fail is no cause.
-      {"no cause", "G0 X0 Y0 F#1\nG1 X1 F0\n", {}, 2, "Floating point division by zero", "", ""},
+      {"no cause", "G0 X0 Y0 F*1\nG1 X1 F0\n", {}, 2, "Floating point division by zero", "", ""},
       // Nor is a comment after an arc's words on a line that does not fail.
       {"no cause either", "G0 X10 Y0\nG2 X0 Y10 I0 J0 (c) F100\nG1 X1 F0\n", {}, 3, "Floating point division by zero",
        "", ""},
@@ -296,7 +297,7 @@ TEST_F(CommandLine, ManyFilesIntoAFolder) {
   Result r = Run({"-j", "1", "-o", Path("out"), Path("one.nc"), Path("two.nc"), Path("three.nc")});
   EXPECT_EQ(r.status, 1);
   const std::string p = Prefix("two.nc", 1);
-  EXPECT_EQ(r.err, p + "Floating point division by zero\n" + p + "the line reads: G1 X1 F0\n");
+  EXPECT_EQ(r.err, p + "Invalid floating point operation\n" + p + "the line reads: G1 X1 F0\n");
   EXPECT_TRUE(fs::exists(Path("out/one.nc")));
   EXPECT_FALSE(fs::exists(Path("out/two.nc")));
   EXPECT_TRUE(fs::exists(Path("out/three.nc")));

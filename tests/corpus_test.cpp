@@ -37,7 +37,8 @@ bool IsKnownError(const std::string& text) {
       "(incremental|absolute) arc centres)");
   static const std::regex drillingCycle("Drilling cycle G[0-9]+ on line [0-9]+: .+");
   return text == "Invalid floating point operation" || text == "Floating point division by zero" ||
-         text == "Floating point overflow" || text == "Out of memory" || std::regex_match(text, arcLimits) ||
+         text == "Floating point overflow" || text == "Out of memory" ||
+         text == "Parameters, expressions and subroutines are not supported" || std::regex_match(text, arcLimits) ||
          std::regex_match(text, drillingCycle);
 }
 

@@ -41,7 +41,7 @@ TEST(StraightMoves, LinesAndTheirOutput) {
       {"G0 X5\nG90\nX1 G17", "G0 X1.0000 G17"},
       {"G0 X5\nG90\nG17 X1", "G17 G0 X1.0000"},
       {"G0 X5\nG90 G1 X10", "G90 G1 X10.0000"},
-      {"G0 X5\nG01.5 X1", "G1.5 X1.0000"},
+      {"G0 X5\nG01.5 X1", "(G1.5)\n \n(X1)"},  // no straight move: never cut to G1
       {"G0 X5\nG00 X5 Y1", "G0 Y1.0000"},
       {"G0 X0 Y0 Z0 A0 B0 C0\nG1 C1 B2 A3 Z4 Y5 X6", "G1 A3.0000 B2.0000 C1.0000 X6.0000 Y5.0000 Z4.0000"},
   };
@@ -172,7 +172,7 @@ TEST(Arcs, ErrorsEndTheRun) {
       {"G0 X10 Y0\nG91.1\nG3 X0 Y10 I0 J0", "1", "Invalid floating point operation"},
       {"G0 X0\nG1 X10 F0", "1", "Floating point division by zero"},
       {"F0\nG0 X0\nG1 X0", "1", "Invalid floating point operation"},
-      {"F0\nG1 X0", "1", "Floating point division by zero"},  // the first move divides too
+      {"F0\nG1 X0", "1", "Invalid floating point operation"},  // the first move divides too: no travel
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0 F0", "1", "Floating point division by zero"},
       {"G0 X10 Y0\nG3 X0 Y10 I0 J0", "0.000001", "Arc on line 2 needs more than 1000000 segments"},
       // Half a circle of radius 10 in exactly 1,000,000 segments, and in 1,000,001.
@@ -442,9 +442,15 @@ TEST(RunningTime, Lines) {
       // The F of a rapid times the rapid alone; a straight move's F raises the rapid rate.
       {"G0 X0\nG0 X10 F500\nG1 X20", "(Total Running Time minimum = 7.20 Seconds. )"},
       {"G0 X0\nG1 X10 F500\nG0 X20", "(Total Running Time minimum = 2.40 Seconds. )"},
-      // A first arc is counted, and so is the straight move after it.
-      {"G3 X999 Y989 I999 J994 F100", "(Total Running Time minimum = 9.42 Seconds. )"},
-      {"G3 X999 Y989 I999 J994 F100\nG1 X989", "(Total Running Time minimum = 15.42 Seconds. )"},
+      // An axis not set adds no travel: the first move, and an axis named for the first time.
+      {"G0 X0 Y0\nG0 Z5", "(Total Running Time minimum = 0.00 Seconds. )"},
+      {"G0 X0\nG1 X10 Y10 F600", "(Total Running Time minimum = 1.00 Seconds. )"},
+      {"G0 X0\nG1 X1 A90 F60", "(Total Running Time minimum = 1.00 Seconds. )"},
+      // An arc is counted from a start that is set; a first arc has no length that can be
+      // told, but the axes it names are set for the straight move after it.
+      {"G0 X999 Y999\nG3 X999 Y989 I999 J994 F100", "(Total Running Time minimum = 9.42 Seconds. )"},
+      {"G3 X999 Y989 I999 J994 F100", "(Total Running Time minimum = 0.00 Seconds. )"},
+      {"G3 X999 Y989 I999 J994 F100\nG1 X989", "(Total Running Time minimum = 6.00 Seconds. )"},
       // The rotary travel times the move when it is the longer.
       {"G0 X0 A0\nG1 X1 A90", "(Total Running Time minimum = 54.00 Seconds. )"},
       {"G20\nF10\nG0 X0\nG1 X1", "(Total Running Time minimum = 6.00 Seconds. )"},

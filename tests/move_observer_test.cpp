@@ -54,7 +54,7 @@ TEST(MoveObserver, ReportsEveryMoveWithItsLineKindAndEnds) {
     bool StartKnown;
     MovePoint End;
   };
-  const Expected expected[] = {{MoveKind::Rapid, 2, false, {0, 0, 5}},
+  const Expected expected[] = {{MoveKind::Rapid, 2, true, {0, 0, 5}},
                                {MoveKind::Feed, 3, true, {0, 0, 0}},
                                {MoveKind::Feed, 4, true, {20, 0, 0}},
                                {MoveKind::Arc, 5, true, {0, 20, 0}},
@@ -68,7 +68,12 @@ TEST(MoveObserver, ReportsEveryMoveWithItsLineKindAndEnds) {
     EXPECT_EQ(m.End.X, expected[i].End.X);
     EXPECT_EQ(m.End.Y, expected[i].End.Y);
     EXPECT_EQ(m.End.Z, expected[i].End.Z);
-    if (i > 0) {
+    if (i == 0) {
+      // No axis was set: the first move starts where it ends, with no travel.
+      EXPECT_EQ(m.Start.X, m.End.X);
+      EXPECT_EQ(m.Start.Y, m.End.Y);
+      EXPECT_EQ(m.Start.Z, m.End.Z);
+    } else {
       // Each move starts where the one before ended up (an arc: at its last segment).
       const Move& before = seen.Moves[i - 1].M;
       const bool arc = before.Kind == MoveKind::Arc;

@@ -165,7 +165,7 @@ TEST(StandardReading, XzArcsTurnAsSeenFromPlusY) {
   const std::pair<const char*, const char*> cases[] = {
       {"G3 X0 Z10 I-10 K0", "G1 X0.0000 Z-10.0000\nG1 X-10.0000 Z0.0000\nG1 X0.0000 Z10.0000"},
       {"G2 X0 Z10 I-10 K0", "G1 X0.0000 Z10.0000"},
-      {"G2.5 X0 Z10 I-10 K0", "G1 X0.0000 Z10.0000"},  // every code but exactly 3 as G2
+      {"G2.5 X0 Z10 I-10 K0", "(G2.5)\n \n(X0)\n \n(Z10)\n \n(I-10)\n \n(K0)"},  // no arc: never cut to G2
       {"G3 X0 Z10 R-10", "G1 X0.0000 Z-10.0000\nG1 X-10.0000 Z0.0000\nG1 X0.0000 Z10.0000"},
       {"G2 X0 Z10 R10", "G1 X0.0000 Z10.0000"},
   };

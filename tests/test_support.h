@@ -19,6 +19,7 @@ struct Conversion {
   ErrorCause Cause = ErrorCause::None;   // and its cause
   std::vector<Note> Notes;               // also those gathered before an error
   std::string CauseWord;
+  std::int64_t ErrorLine = 0;  // the line the run failed on, 1-based
   std::vector<UnknownCodeUse> UnknownCodes;
 };
 
@@ -58,6 +59,7 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.Cause = e.Cause;
     result.Notes = e.Notes;
     result.CauseWord = e.CauseWord;
+    if (e.Place) result.ErrorLine = e.Place->LineNumber;
   }
   return result;
 }

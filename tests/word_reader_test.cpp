@@ -134,5 +134,50 @@ TEST(WordReader, NumbersTooLargeForADoubleEndTheRun) {
   EXPECT_EQ(testing::Convert("G1 X1", big, big).Error, "Max Segment Length must be a positive number, such as 0.5");
 }
 
+// Parameters, expressions and the O-word controls of subroutines and loops end the run on
+// their line in both readings, naming the word; never read as numbers ("#1=5" then "X#1"
+// once wrote X1.0000, "X[1+2]" X0.0000, "O100 sub" O100 S0). Comments are not looked into,
+// and an O word with a number alone is a program number.
+TEST(WordReader, ParametersExpressionsAndSubroutinesEndTheRun) {
+  struct Case {
+    std::string program;
+    std::int64_t line;  // 0: the run goes on
+    std::string word;
+  };
+  std::vector<Case> cases = {
+      {"#1=5\nG1 X#1", 1, "#1=5"},
+      {"#<depth> = -2", 1, "#<depth>"},
+      {"G0 X0\nG1 X#1", 2, "X#1"},
+      {"G0 X0\nG1 F#<feed> X1", 2, "F#<feed>"},
+      {"G0 X0\nG1 X[1+2]", 2, "X[1+2]"},
+      {"G0 X0\nG1 X-#1", 2, "X-#1"},
+      {"G0 X0 Y0\nG2 X10 Y0 I#1 J0", 2, "I#1"},
+      {"G0 X0\nG1X#1Y2", 2, "X#1"},  // glued words
+      {"G1 X1 (depth) #2=1", 1, "#2=1"},
+      {"O100 sub", 1, "O100 sub"},
+      {"G0 X0\no100 SUB", 2, "O100 sub"},
+      {"O<cut> call", 1, "O<CUT> call"},
+      {"O101 if[#1 gt 0]", 1, "if[#1"},  // the parameter is found first
+      {"O1234\nG1 X1", 0, ""},
+      {"O1234 S1000", 0, ""},
+      {"G1 X1 (#1 is the depth [mm])", 0, ""},
+      {"G1 X1 ; #1 [mm]", 0, ""},
+      {"(O100 sub)", 0, ""},
+  };
+  for (const char* control : {"endsub", "do", "while", "endwhile", "elseif", "else", "endif", "repeat", "endrepeat",
+                              "return", "break", "continue"})
+    cases.push_back({std::string("O7 ") + control, 1, std::string("O7 ") + control});
+  for (const Case& c : cases) {
+    for (const ReadingMode reading : {ReadingMode::Legacy, ReadingMode::Standard}) {
+      SCOPED_TRACE(c.program + (reading == ReadingMode::Legacy ? " (legacy)" : " (standard)"));
+      const testing::Conversion r = testing::Convert(c.program, "1", "10", reading);
+      EXPECT_EQ(r.Error, c.line ? kParametersText : "");
+      EXPECT_EQ(r.ErrorLine, c.line);
+      EXPECT_EQ(r.Cause, c.line ? ErrorCause::ParametersOrSubroutine : ErrorCause::None);
+      EXPECT_EQ(r.CauseWord, c.word);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace chordwright

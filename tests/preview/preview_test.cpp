@@ -10,6 +10,7 @@
 #include "preview/drawing.h"
 #include "preview/hit_test.h"
 #include "preview/preview_options.h"
+#include "preview/preview_run.h"
 #include "preview/qt_canvas.h"
 #include "preview/svg_canvas.h"
 #include "preview/toolpath.h"
@@ -436,6 +437,31 @@ TEST_F(PreviewTest, FindsTheMoveUnderThePointer) {
     const auto at = MoveAt(path, o.Plane, view, ToDevice(view, c.u, c.v), 4.0);
     EXPECT_EQ(at ? path.Moves[*at].SourceLine : 0, c.line) << c.u << ", " << c.v;
   }
+}
+
+// The extents are the part's own: an axis the program has not set yet is no part of the
+// path, so the first rapid (X0 Y0, Z not set) and the Z5 after it reach no placeholder 999
+// and draw nothing along Z; an axis the program never sets has no extent and is drawn at 0.
+TEST(PreviewExtents, AreThePartsOwn) {
+  ConversionSettings settings;
+  settings.MaxSegmentLengthText = "1";
+  settings.MaxAngleText = "10";
+  Toolpath part;
+  RecordLines(SplitLines("G0 X0 Y0\nG0 Z5\nG1 Z-1 F60\nG1 X10 F300\nG1 Y20\nG0 Z5"), settings, part);
+  const Extents& e = part.Bounds;
+  EXPECT_EQ((std::vector<double>{e.Min[0], e.Max[0], e.Min[1], e.Max[1], e.Min[2], e.Max[2]}),
+            (std::vector<double>{0, 10, 0, 20, -1, 5}));
+  ASSERT_EQ(part.Moves.size(), 6u);
+  EXPECT_EQ(part.Moves[1].Start.Z, 5.0f);                   // no line from where Z was not known
+  EXPECT_EQ(part.Totals.RunningTimeText, "13.20 Seconds");  // 6 mm at 60, 30 at 300, 6 at 300
+
+  Toolpath flat;  // a program that never sets Z
+  RecordLines(SplitLines("G0 X0 Y0\nG1 X10 Y5 F100"), settings, flat);
+  EXPECT_TRUE(flat.Bounds.AxisEmpty(2));
+  EXPECT_EQ(flat.Bounds.Max[0], 10.0);
+  EXPECT_EQ(flat.Moves[1].End.Z, 0.0f);
+  const ViewTransform side = FitView(flat, ViewPlane::XZ, {0, 0, 400, 300});
+  EXPECT_TRUE(std::isfinite(side.OffsetX) && std::isfinite(side.OffsetY)) << side.OffsetX << ", " << side.OffsetY;
 }
 
 TEST(PreviewTexts, SizesAndPlanes) {

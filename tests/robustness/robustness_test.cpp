@@ -293,7 +293,7 @@ std::vector<BadInput> BadInputs() {
   add({.name = "ZeroFeedThenMove",
        .program = Text("F0\nG1 X1"),
        .exit = 1,
-       .err = FailedAt(2, "Floating point division by zero", "G1 X1")});
+       .err = FailedAt(2, "Invalid floating point operation", "G1 X1")});  // no travel: X was not set
   add({.name = "ZeroFeedStandingStill",
        .program = Text("G1 F0"),
        .exit = 1,

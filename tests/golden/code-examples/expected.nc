@@ -3,7 +3,7 @@
 (Max Straight segment length = 1.0000mm)
 (Max arc angle of segment around centre = 10.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 3 Minutes, 40.30 Seconds. )
+(Total Running Time minimum = 5.57 Seconds. )
 (plane, units, dwell, compensation)
 G21 
 (X1)
@@ -18,7 +18,7 @@ G43
  
 (H1)
 G4 P250
-G17
+(G17.5)
 (scaling and offsets)
 G51 X2.0000 Y2.0000
 G51
@@ -34,7 +34,7 @@ G54.1 P2
 G59 P2
 G59 P3
 G59
-G59
+(G59.1)
 G59 
 (X10)
  P2
@@ -48,18 +48,18 @@ G64
 (distance modes and other codes)
 G90.1
 G90.1
-G90
+(G90.2)
 G91.1
-G91
+(G91.3)
 G90
 G93
 G98
-G99.5
+(G99.5)
 G69
 (machine and program words)
 F10
-M3
-M0
+(M3.7)
+(M-0.5)
 (M-1)
 (M100)
 (M100.5)

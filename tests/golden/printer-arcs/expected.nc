@@ -3,7 +3,7 @@
 (Max Straight segment length = 1.0000mm)
 (Max arc angle of segment around centre = 10.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 33.30 Seconds. )
+(Total Running Time minimum = 24.92 Seconds. )
 ; a printer program as a slicer with arc fitting writes it
 ; two layers of a round boss with a rounded-corner square around it
 M83 ; USE RELATIVE DISTANCES FOR EXTRUSION

@@ -11,5 +11,5 @@ G2 X3 Y10 I1 J0 E0.7 (a full circle)
 e-.5 q1
 E Q5
 G28 X0
-% #1=5 (no letter: dropped)
+% *1=5 (no letter: dropped)
 M30
