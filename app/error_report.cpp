@@ -37,6 +37,7 @@ std::string RemedyWords(Remedy remedy) {
     case Remedy::MoveComment:
     case Remedy::WritePlainNumber:
     case Remedy::MoveToArcStart:
+    case Remedy::PlainNumbers:
       break;
   }
   return RemedyText(remedy);

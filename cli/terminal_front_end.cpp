@@ -23,6 +23,7 @@ std::string RemedyWords(Remedy remedy) {
     case Remedy::MoveComment:
     case Remedy::WritePlainNumber:
     case Remedy::MoveToArcStart:
+    case Remedy::PlainNumbers:
       break;
   }
   return RemedyText(remedy);

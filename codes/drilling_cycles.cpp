@@ -111,7 +111,7 @@ struct MoveWriter {
 
     const double moveFeed = rapid ? state.RapidRate : (writesFeed ? CycleFeed : state.FeedRate);
     const double linear = Sqrt(Add(Add(Square(Sub(x, from[0])), Square(Sub(y, from[1]))), Square(Sub(z, from[2]))));
-    const bool startKnown = !state.FirstMove;
+    const bool startKnown = true;  // a cycle starts only where every axis is known
     AddStraightMoveTime(state, linear, 0.0, moveFeed);
 
     StartLine();
@@ -128,6 +128,7 @@ struct MoveWriter {
     state.PosX = x;
     state.PosY = y;
     state.PosZ = z;
+    state.SetX = state.SetY = state.SetZ = true;
     if (moveFeed > state.RapidRate) state.RapidRate = moveFeed;
 
     if (state.Moves) {

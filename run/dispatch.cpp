@@ -58,7 +58,7 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
   if (IsAxisLetter(c)) return true;
   const bool arcMode = state.MotionMode == 2.0 || state.MotionMode == 3.0;
   if (arcMode && IsCentreLetter(c)) return true;
-  const bool takesR = arcMode || GHandler(code) == G73_G81_to_G89;
+  const bool takesR = arcMode || GHandler(state.MotionMode) == G73_G81_to_G89;
   return takesR && c == 'R' && state.Run.Reading->RadiusWords;
 }
 
