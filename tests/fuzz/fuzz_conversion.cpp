@@ -94,6 +94,15 @@ std::int64_t MisreadArcLine(std::string_view text) {
   return 0;
 }
 
+// "Drilling cycle G81 on line N: " + what is wrong; returns N or 0.
+std::int64_t DrillingCycleLine(std::string_view text) {
+  if (!text.starts_with("Drilling cycle G")) return 0;
+  const std::size_t on = text.find(" on line ");
+  const std::size_t colon = text.find(": ");
+  if (on == std::string_view::npos || colon == std::string_view::npos || colon < on) return 0;
+  return ArcLine("Arc on line " + std::string(text.substr(on + 9, colon - on - 9)), "");
+}
+
 void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lineCount) {
   if (failedLine < -1 || failedLine >= lineCount) Fail("failed line out of range", text);
   if (text == kDivisionByZeroText || text == kInvalidOperationText || text == kOverflowText) return;
@@ -101,6 +110,7 @@ void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lin
   std::int64_t n = ArcLine(text, boundTail);
   if (n == 0) n = ArcLine(text, " has a radius too small to reach its end point");
   if (n == 0) n = MisreadArcLine(text);
+  if (n == 0) n = DrillingCycleLine(text);
   if (n == 0) Fail("unknown error text", text);
   if (n != failedLine + 1) Fail("error names another line than the one that failed", text);
 }
