@@ -106,6 +106,7 @@ std::int64_t DrillingCycleLine(std::string_view text) {
 void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lineCount) {
   if (failedLine < -1 || failedLine >= lineCount) Fail("failed line out of range", text);
   if (text == kDivisionByZeroText || text == kInvalidOperationText || text == kOverflowText) return;
+  if (text == "Parameters, expressions and subroutines are not supported") return;
   const std::string boundTail = " needs more than " + std::to_string(kSegmentBound) + " segments";
   std::int64_t n = ArcLine(text, boundTail);
   if (n == 0) n = ArcLine(text, " has a radius too small to reach its end point");
