@@ -304,8 +304,9 @@ TEST_F(CommandLine, ManyFilesIntoAFolder) {
   EXPECT_EQ(Run({Path("three.nc"), Path("single.nc")}).status, 0);
   EXPECT_EQ(Read("out/three.nc"), Read("single.nc"));
 
-  // Again, without the failing file: nothing failed, two outputs existed (status 4).
-  r = Run({"--output", Path("out"), Path("one.nc"), Path("three.nc")});
+  // Again, without the failing file: nothing failed, two outputs existed (status 4). One job
+  // at a time, so that the two messages come in the files' order.
+  r = Run({"-j", "1", "--output", Path("out"), Path("one.nc"), Path("three.nc")});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, Prefix("one.nc") + Path("out") + "/one.nc exists; use --force to replace it\n" +
                        Prefix("three.nc") + Path("out") + "/three.nc exists; use --force to replace it\n");
