@@ -120,9 +120,11 @@ void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view
   seams.ShowMessage(parent, ErrorReport(text, place, error));
 }
 
-Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<Note>& runNotes) {
+Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<PassedThroughUse>& passedThrough,
+                    const std::vector<Note>& runNotes) {
   std::vector<std::string> notes;
   if (!unknownCodes.empty()) notes.push_back(UnknownCodesText(unknownCodes));
+  if (!passedThrough.empty()) notes.push_back(PassedThroughText(passedThrough));
   for (const Note& note : runNotes) notes.push_back(NoteLine(note));
   QString text;
   for (std::size_t i = 0; i < notes.size(); ++i) {

@@ -36,6 +36,7 @@ void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view
 // The notes of a run, every one whole, one a line, for a box that scrolls: the unknown-codes
 // summary first, when there are any, then the notes, each with its line ("line 12: arc ends
 // 0.0050 mm off its circle").
-Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<Note>& notes);
+Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<PassedThroughUse>& passedThrough,
+                    const std::vector<Note>& notes);
 
 }  // namespace chordwright::app

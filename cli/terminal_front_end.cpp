@@ -130,6 +130,10 @@ void TerminalFrontEnd::ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes
   unknownCodesSummary = true;
 }
 
+void TerminalFrontEnd::ShowPassedThrough(const std::vector<PassedThroughUse>& uses) {
+  Say(PassedThroughText(uses));
+}
+
 void TerminalFrontEnd::ShowNotes(const std::vector<Note>& notes) {
   for (const Note& note : notes) Say(NoteWords(note), note.Line);
 }

@@ -31,6 +31,7 @@ struct TerminalFrontEnd : FrontEnd {
   // One line a note, on the line it names ("part.nc:12: arc ends 0.0050 mm off its circle").
   void ShowNotes(const std::vector<Note>& notes) override;
   void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override;
+  void ShowPassedThrough(const std::vector<PassedThroughUse>& uses) override;
   // One line updated in place, on the progress terminal.
   void ShowProgress(std::int64_t j, std::int64_t m) override;
 

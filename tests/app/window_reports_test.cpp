@@ -64,7 +64,7 @@ TEST(WindowTexts, RemediesNameTheWindowsSettings) {
       {ErrorCause::FitsIncrementalCentres, "Choose the Standard reading."},
       {ErrorCause::FitsAbsoluteCentres, "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
       {ErrorCause::TooManySegments, "Raise Max Segment Length or Max Angle."},
-      {ErrorCause::RadiusArcStartUnset, "Move to the arc's start point before the arc."},
+      {ErrorCause::ArcStartNotSet, "Move to the arc's start point before the arc."},
   };
   for (const auto& [cause, remedy] : cases) {
     const ConversionError error("x", cause);
@@ -79,13 +79,14 @@ TEST(WindowTexts, EveryKindOfNoteWithItsLine) {
       {.Kind = NoteKind::LegacyXzArc, .Line = 14},
       {.Kind = NoteKind::MoreArcsOffCircle, .Count = 3},
   };
-  EXPECT_EQ(NotesReport({{"G28", 3, 3, 1}}, notes).Text.toStdString(),
+  EXPECT_EQ(NotesReport({{"G28", 3, 3, 1}}, {{"M104", {7, 9}, 2, 9}}, notes).Text.toStdString(),
             "unknown codes: G28 (line 3)\n"
+            "passed through as written: M104 (lines 7, 9)\n"
             "line 12: arc ends 0.0050 mm off its circle\n"
             "line 14: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
             "(--reading standard)\n"
             "... and 3 more arcs off their circles");
-  EXPECT_EQ(NotesReport({}, {notes[2]}).Text.toStdString(), "... and 3 more arcs off their circles");
+  EXPECT_EQ(NotesReport({}, {}, {notes[2]}).Text.toStdString(), "... and 3 more arcs off their circles");
 }
 
 TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
@@ -122,7 +123,7 @@ TEST(NotesBox, HoldsEveryNoteWhole) {
     notes.push_back({.Kind = NoteKind::ArcOffCircle, .Line = i, .Distance = 0.5});
     expected.push_back(QString::fromStdString("line " + std::to_string(i) + ": arc ends 0.5000 mm off its circle"));
   }
-  const Message report = NotesReport(unknownCodes, notes);
+  const Message report = NotesReport(unknownCodes, {}, notes);
   EXPECT_EQ(report.Caption, "Notes on the Conversion");
   EXPECT_TRUE(report.Scrolls);
   EXPECT_EQ(report.Text.split(QLatin1Char('\n')), expected);
