@@ -122,7 +122,7 @@ WindowSettings SettingsFile::Read() const {
     settings.Attribution = *value;
   if (const auto value = document.Value(kSettingsSection, "Reading"))
     settings.Reading =
-        ReadingFromText(*value, NameForm::SettingsFile).value_or(ReadingMode::Legacy);
+        ReadingFromText(*value, NameForm::SettingsFile).value_or(ReadingMode::Standard);
   if (const auto value = document.Value(kSettingsSection, "ArcCentres"))
     settings.ArcCentres =
         ArcCentresFromText(*value, NameForm::SettingsFile).value_or(ArcCentreStart::FromReading);

@@ -38,8 +38,9 @@ struct WindowSettings {
   // the file already has.
   QString MaxDeviationText;
   std::string Attribution = kDefaultAttribution;  // key Attribution: read, never written
-  // ReadingBox, key Reading: "Legacy" or "Standard"; any other text reads as Legacy.
-  ReadingMode Reading = ReadingMode::Legacy;
+  // ReadingBox, key Reading: "Standard" or "Legacy"; without the key, or with any other
+  // text, Standard.
+  ReadingMode Reading = ReadingMode::Standard;
   // Key ArcCentres: "Absolute" or "Incremental"; any other text leaves it to the
   // reading. Read, never written: the file keeps it as it was.
   ArcCentreStart ArcCentres = ArcCentreStart::FromReading;

@@ -141,11 +141,13 @@ std::string UsageText() {
   usage += kDefaultAttribution;
   usage +=
       "\")\n"
-      "      --reading legacy|standard  how arcs are read (default legacy): standard\n"
-      "                                 reads them as RS274 controllers do (centres\n"
+      "      --reading standard|legacy  how the program is read (default standard):\n"
+      "                                 standard reads it as RS274 controllers do (centres\n"
       "                                 relative to the start, arcs in the radius form,\n"
       "                                 XZ arcs seen from +Y, ends at the programmed\n"
-      "                                 point, spaces between letter and number)\n"
+      "                                 point) and passes codes it does not handle\n"
+      "                                 through as written; legacy is the converter's\n"
+      "                                 first reading, for programs made for it\n"
       "      --arc-centres absolute|incremental\n"
       "                                 how I, J and K are read until G90.1 or G91.1\n"
       "                                 (default: as the reading has it)\n"
@@ -192,6 +194,7 @@ std::string UsageText() {
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   Options options;
+  options.Request.Settings.Reading = ReadingMode::Standard;  // the default of both front ends
   ::opterr = 0;
   ::optind = 0;  // a fresh scan, also when called again
   for (;;) {
