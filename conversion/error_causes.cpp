@@ -1,17 +1,8 @@
 #include "conversion/error_causes.h"
 
+#include "conversion/run_figures.h"
+
 namespace chordwright {
-
-namespace {
-
-// 1204 -> "1,204"
-std::string GroupedDigits(std::int64_t n) {
-  std::string digits = std::to_string(n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return digits;
-}
-
-}  // namespace
 
 std::string CauseText(const ConversionError& error) {
   switch (error.Cause) {
@@ -28,6 +19,8 @@ std::string CauseText(const ConversionError& error) {
       return "the arc is in the radius form (R), but no move before it set its start point";
     case ErrorCause::TooManySegments:
       return "the limits make this arc need more segments than the converter writes for one arc";
+    case ErrorCause::DeviationNeedsTooManySegments:
+      return "the max deviation makes this arc need more segments than the converter writes for one arc";
     case ErrorCause::ParametersOrSubroutine:
       return error.CauseWord +
              " uses a parameter, an expression or a subroutine, and the converter reads plain numbers only";
@@ -53,6 +46,8 @@ Remedy RemedyFor(const ConversionError& error) {
       return Remedy::MoveToArcStart;
     case ErrorCause::TooManySegments:
       return Remedy::RaiseSegmentLimits;
+    case ErrorCause::DeviationNeedsTooManySegments:
+      return Remedy::RaiseDeviationLimit;
     case ErrorCause::ParametersOrSubroutine:
       return Remedy::PlainNumbers;
     case ErrorCause::FitsIncrementalCentres:
@@ -79,6 +74,7 @@ std::string RemedyText(Remedy remedy) {
       return "write the program with plain numbers, for example by posting it again without macros";
     case Remedy::StandardReading:
     case Remedy::RaiseSegmentLimits:
+    case Remedy::RaiseDeviationLimit:
     case Remedy::StandardReadingOrIncrementalCentres:
     case Remedy::AbsoluteCentres:
     case Remedy::None:

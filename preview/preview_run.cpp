@@ -57,6 +57,7 @@ struct RecordingFrontEnd : FrontEnd {
   explicit RecordingFrontEnd(FrontEnd& inner) : Inner(inner) {}
   void SetStatus(std::string_view text) override { Inner.SetStatus(text); }
   void ShowPhase(RunPhase phase) override { Inner.ShowPhase(phase); }
+  void ShowFinished(const RunFigures& figures) override { Inner.ShowFinished(figures); }
   void RepaintStatus() override { Inner.RepaintStatus(); }
   void RepaintWindow() override { Inner.RepaintWindow(); }
   void ShowWarning(std::string_view text) override { Inner.ShowWarning(text); }
@@ -146,6 +147,7 @@ RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, 
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
     run.UnknownCodes = program.UnknownCodes;
     run.Notes = program.Notes;
+    run.Figures = program.Figures;
     if (recorder.Seconds) path.Totals.RunningTimeText = RunningTimeText(*recorder.Seconds);
   } catch (const ConversionError& e) {
     run.Outcome = RunOutcome::Failed;
@@ -189,8 +191,10 @@ RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, 
     const RecordedRun run = RecordProgram(request.InputPath, request.Settings, path, &progress);
     if (run.Outcome == RunOutcome::Failed)
       frontEnd.ShowError(run.ErrorText, run.Place, run.Error ? &*run.Error : nullptr);
+    else if (run.Outcome == RunOutcome::UnknownCodes)
+      frontEnd.ShowPhase(RunPhase::UnknownCodes);
     else
-      frontEnd.ShowPhase(RunPhase::Finished);
+      frontEnd.ShowFinished(run.Figures);
     if (!run.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(run.UnknownCodes);
     if (!run.Notes.empty()) frontEnd.ShowNotes(run.Notes);
     return run.Outcome;

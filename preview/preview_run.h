@@ -28,6 +28,7 @@ struct RecordedRun {
   std::optional<ConversionError> Error;      // when Failed by the engine: its cause
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments
   std::vector<Note> Notes;                   // the notes on the program
+  RunFigures Figures;                        // what a run converted to the end did
 };
 
 // Converts loaded source lines into `path` without writing anything, as RecordProgram does.

@@ -66,7 +66,8 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   }
 
   std::string_view source;
-  for (std::int64_t j = 0; sourceLines.NextLine(source); ++j) {
+  std::int64_t j = 0;
+  for (; sourceLines.NextLine(source); ++j) {
     if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, sourceLines.LineCount());
     if (line.HeldBack.LeavesMarkers() && HasMarkerByte(source)) {
       // No loaded line holds a zero byte, but lines given otherwise might: the body is
@@ -108,6 +109,8 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   program.UnknownCodeSeen = state.UnknownCodeSeen;
   program.UnknownCodes = std::move(state.UnknownCodes);
   program.Notes = NotesOf(state.Notes);
+  program.Figures = {.Lines = j, .Arcs = state.ArcsWritten, .Segments = state.SegmentsWritten,
+                     .RunningSeconds = state.TotalTime};
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));
   if (state.Moves) state.Moves->OnRunEnd(state.TotalTime);
   return program;

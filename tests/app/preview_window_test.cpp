@@ -123,7 +123,7 @@ TEST_F(PreviewButtonDuringARun, IsLockedWithTheOtherControls) {
     lockedWhenHandled = !Form->PreviewButton->isEnabled();
   });
   Convert(Input, Output);
-  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: "))) << Form->Label3->text().toStdString();
   EXPECT_TRUE(handled);
   EXPECT_TRUE(lockedWhenHandled);
   EXPECT_TRUE(Form->PreviewButton->isEnabled());
