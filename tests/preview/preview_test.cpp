@@ -464,6 +464,30 @@ TEST(PreviewExtents, AreThePartsOwn) {
   EXPECT_TRUE(std::isfinite(side.OffsetX) && std::isfinite(side.OffsetY)) << side.OffsetX << ", " << side.OffsetY;
 }
 
+// The view the window starts on: the plane of most arcs, the first of XY, XZ, YZ on a tie.
+TEST(PreviewViews, StartOnThePlaneOfMostArcs) {
+  const struct {
+    std::vector<ArcPlane> Arcs;
+    ViewPlane View;
+  } cases[] = {
+      {{}, ViewPlane::XY},
+      {{ArcPlane::XZ}, ViewPlane::XZ},
+      {{ArcPlane::XY, ArcPlane::XZ, ArcPlane::XZ}, ViewPlane::XZ},
+      {{ArcPlane::YZ, ArcPlane::XY}, ViewPlane::XY},
+      {{ArcPlane::YZ, ArcPlane::XZ}, ViewPlane::XZ},
+      {{ArcPlane::YZ, ArcPlane::YZ, ArcPlane::XY}, ViewPlane::YZ},
+  };
+  for (const auto& c : cases) {
+    Toolpath path;
+    for (const ArcPlane plane : c.Arcs) {
+      PathArc arc;
+      arc.Plane = plane;
+      path.Arcs.push_back(arc);
+    }
+    EXPECT_EQ(BusiestPlane(path), c.View) << c.Arcs.size();
+  }
+}
+
 TEST(PreviewTexts, SizesAndPlanes) {
   EXPECT_EQ(ParsePreviewSize("1600x1200"), (std::pair{1600, 1200}));
   EXPECT_EQ(ParsePreviewSize("16x16384"), (std::pair{16, 16384}));
