@@ -54,7 +54,8 @@ std::string NoteLine(const NoteGroup& group) {
     case NoteKind::ArcOffCircle:
     case NoteKind::MoreArcsOffCircle:  // counted with ArcOffCircle
       if (group.Count == 1)
-        return LinesText(group) + ": arc ends " + FixedText(group.Largest, 4) + " mm off its circle";
+        return LinesText(group) + ": arc ends " + FixedText(group.Largest, 4) +
+               " mm off its circle";
       return GroupedDigits(group.Count) + " arcs end up to " + FixedText(group.Largest, 4) +
              " mm off their circle: " + LinesText(group);
     case NoteKind::LegacyXzArc:

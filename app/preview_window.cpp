@@ -353,7 +353,8 @@ void PreviewWindow::ShowRecorded(std::shared_ptr<PreviewProgram> program) {
   if (!program) return;
   if (!program->ErrorText.empty()) {
     ErrorReportLabel->setText(
-        ErrorReport(program->ErrorText, program->Place, program->Error ? &*program->Error : nullptr).Text);
+        ErrorReport(program->ErrorText, program->Place, program->Error ? &*program->Error : nullptr)
+            .Text);
     ErrorReportLabel->show();
   }
   const preview::Summary& totals = program->Path.Totals;

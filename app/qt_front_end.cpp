@@ -49,7 +49,8 @@ void QtFrontEnd::RepaintWindow() {
 // the latest count: the user sees the same progress at a fraction of the cost.
 void QtFrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
   constexpr qint64 kProgressIntervalMs = 250;
-  if (j != 0 && SinceProgressShown.isValid() && SinceProgressShown.elapsed() < kProgressIntervalMs) {
+  if (j != 0 && SinceProgressShown.isValid() &&
+      SinceProgressShown.elapsed() < kProgressIntervalMs) {
     LastProgress = {j, m};
     return;
   }

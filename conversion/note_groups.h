@@ -16,10 +16,10 @@ namespace chordwright {
 inline constexpr std::size_t kMostNoteLines = 20;
 
 struct NoteGroup {
-  NoteKind Kind = NoteKind::ArcOffCircle;  // never MoreArcsOffCircle: those arcs count with
-                                           // ArcOffCircle
-  std::int64_t Count = 0;                  // notes (arcs, for the arcs off their circles)
-  double Largest = 0.0;                    // the largest Distance
+  NoteKind Kind = NoteKind::ArcOffCircle;    // never MoreArcsOffCircle: those arcs count with
+                                             // ArcOffCircle
+  std::int64_t Count = 0;                    // notes (arcs, for the arcs off their circles)
+  double Largest = 0.0;                      // the largest Distance
   std::int64_t FirstLine = 0, LastLine = 0;  // 0 when no note names a line
 };
 

@@ -9,10 +9,10 @@
 namespace chordwright {
 
 struct RunFigures {
-  std::int64_t Lines = 0;        // source lines read
-  std::int64_t Arcs = 0;         // arcs written as segments
-  std::int64_t Segments = 0;     // segment lines written for them
-  double RunningSeconds = 0.0;   // the running-time estimate
+  std::int64_t Lines = 0;       // source lines read
+  std::int64_t Arcs = 0;        // arcs written as segments
+  std::int64_t Segments = 0;    // segment lines written for them
+  double RunningSeconds = 0.0;  // the running-time estimate
 };
 
 // 1434 -> "1,434"; 1234567 -> "1,234,567"; -5 -> "-5"

@@ -109,8 +109,8 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   program.UnknownCodeSeen = state.UnknownCodeSeen;
   program.UnknownCodes = std::move(state.UnknownCodes);
   program.Notes = NotesOf(state.Notes);
-  program.Figures = {.Lines = j, .Arcs = state.ArcsWritten, .Segments = state.SegmentsWritten,
-                     .RunningSeconds = state.TotalTime};
+  program.Figures = {
+      .Lines = j, .Arcs = state.ArcsWritten, .Segments = state.SegmentsWritten, .RunningSeconds = state.TotalTime};
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));
   if (state.Moves) state.Moves->OnRunEnd(state.TotalTime);
   return program;

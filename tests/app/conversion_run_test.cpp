@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "window_fixture.h"
 
 namespace chordwright::app::testing {
@@ -112,7 +111,8 @@ TEST_F(ConvertButton, AnExistingOutputIsReplacedOnlyAfterYes) {
   } cases[] = {
       {"No", "G1 X1\n", false, "earlier status", false, 0},
       {"Yes, and the run fails", "G1 X1\nG2 X10 Y0 R5\n", true, "", false, 1},
-      {"Yes", "G1 X1\n", true, "Finished: 1 line, 0 arcs into 0 segments, running time 00:00", true, 0},
+      {"Yes", "G1 X1\n", true, "Finished: 1 line, 0 arcs into 0 segments, running time 00:00", true,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -161,8 +161,7 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   const std::vector<Paint> expected = {
       {"Opening File", true},    {"Checking the file", true}, {"Running through the file", true},
       {"Line 0 of 1001", true},  {"Saving File", true},  // later counts wait a quarter second
-      {"Clearing Memory", true},
-      {kFinished, true},         {kFinished, false}};
+      {"Clearing Memory", true}, {kFinished, true},           {kFinished, false}};
   std::vector<Paint> painted;
   for (const Paint& paint : status.Paints)
     if (!paint.Text.empty()) painted.push_back(paint);
@@ -197,7 +196,8 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
        "", "Line 2 of 2"},
       // The status names the failing line, not the progress shown last (which waits a
       // quarter second between counts).
-      {"error far into the program", QByteArray("G1 X1\n").repeated(4320) + "G1 X2 F0\n" + QByteArray("G1 X3\n").repeated(679),
+      {"error far into the program",
+       QByteArray("G1 X1\n").repeated(4320) + "G1 X2 F0\n" + QByteArray("G1 X3\n").repeated(679),
        Output, "Floating point division by zero.\n\nLine 4321: G1 X2 F0", "", "Line 4321 of 5000"},
       // Centres relative to the start, read as absolute by the Legacy reading: the report
       // says what to do.
@@ -208,8 +208,7 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
       {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
        "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() +
            ": No such file or directory.",
-       "",
-       "Saving File"},
+       "", "Saving File"},
   };
   WriteFile(Input, "");
   for (const auto& c : cases) {
@@ -228,8 +227,9 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
     EXPECT_EQ(report.Details.toStdString(), c.Details);
     EXPECT_TRUE(Recorder.ControlsEnabledAtMessage[0]);  // unlocked before the report
     // Painted locked while the run went, then unlocked (and the line the run stopped on).
-    const auto lastLocked = std::find_if(status.Paints.rbegin(), status.Paints.rend(),
-                                         [](const StatusPaints::Paint& paint) { return paint.Locked; });
+    const auto lastLocked =
+        std::find_if(status.Paints.rbegin(), status.Paints.rend(),
+                     [](const StatusPaints::Paint& paint) { return paint.Locked; });
     ASSERT_NE(lastLocked, status.Paints.rend());
     EXPECT_NE(lastLocked, status.Paints.rbegin());
     EXPECT_EQ(Form->Label3->text().toStdString(), c.LastStatus);

@@ -55,7 +55,8 @@ class PreviewWindowTest : public WindowTest {
     options.Height = view.height();
     const preview::DeviceBox area = preview::DrawingArea(options);
     QRect box;
-    for (int y = static_cast<int>(area.Y); y < static_cast<int>(area.Y + area.Height) && y < image.height(); ++y)
+    for (int y = static_cast<int>(area.Y);
+         y < static_cast<int>(area.Y + area.Height) && y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {
         const QColor c = image.pixelColor(x, y);
         if (c.red() < 200 || c.green() < 200 || c.blue() < 200) box |= QRect(x, y, 1, 1);
@@ -207,7 +208,8 @@ TEST_F(PreviewButtonDuringARun, IsLockedWithTheOtherControls) {
     lockedWhenHandled = !Form->PreviewButton->isEnabled();
   });
   Convert(Input, Output);
-  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: "))) << Form->Label3->text().toStdString();
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+      << Form->Label3->text().toStdString();
   EXPECT_TRUE(handled);
   EXPECT_TRUE(lockedWhenHandled);
   EXPECT_TRUE(Form->PreviewButton->isEnabled());

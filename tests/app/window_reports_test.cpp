@@ -62,7 +62,8 @@ TEST(WindowTexts, RemediesNameTheWindowsSettings) {
   const std::pair<ErrorCause, const char*> cases[] = {
       {ErrorCause::RadiusFormInLegacy, "Choose the Standard reading."},
       {ErrorCause::FitsIncrementalCentres, "Choose the Standard reading."},
-      {ErrorCause::FitsAbsoluteCentres, "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
+      {ErrorCause::FitsAbsoluteCentres,
+       "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
       {ErrorCause::TooManySegments, "Raise Max Segment Length or Max Angle."},
       {ErrorCause::DeviationNeedsTooManySegments, "Raise Max Deviation."},
       {ErrorCause::RadiusArcStartUnset, "Move to the arc's start point before the arc."},
@@ -83,15 +84,18 @@ TEST(WindowTexts, EveryKindOfNoteWithItsLine) {
       {.Kind = NoteKind::ArcOffCircle, .Line = 17, .Distance = 0.0021},
       {.Kind = NoteKind::MoreArcsOffCircle, .Distance = 0.0063, .Count = 1234, .LastLine = 4180},
   };
-  EXPECT_EQ(NotesReport({{"G28", 3, 3, 1}}, notes).Text.toStdString(),
-            "unknown codes: G28 (line 3)\n"
-            "1,236 arcs end up to 0.0063 mm off their circle: lines 12-4180\n"
-            "line 14: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
-            "(--reading standard)");
-  EXPECT_EQ(NotesReport({}, {notes[0]}).Text.toStdString(), "line 12: arc ends 0.0050 mm off its circle");
+  EXPECT_EQ(
+      NotesReport({{"G28", 3, 3, 1}}, notes).Text.toStdString(),
+      "unknown codes: G28 (line 3)\n"
+      "1,236 arcs end up to 0.0063 mm off their circle: lines 12-4180\n"
+      "line 14: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+      "(--reading standard)");
+  EXPECT_EQ(NotesReport({}, {notes[0]}).Text.toStdString(),
+            "line 12: arc ends 0.0050 mm off its circle");
 
   std::vector<Note> manyKinds;  // kinds yet to come are listed as the others are
-  for (int kind = 0; kind < 23; ++kind) manyKinds.push_back({.Kind = static_cast<NoteKind>(10 + kind), .Line = 1});
+  for (int kind = 0; kind < 23; ++kind)
+    manyKinds.push_back({.Kind = static_cast<NoteKind>(10 + kind), .Line = 1});
   const QStringList lines = NotesReport({}, manyKinds).Text.split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 21);
   EXPECT_EQ(lines.back(), "... and 3 more lines of notes");
@@ -115,7 +119,8 @@ TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
   WriteFile(Input, "G0 X10 Y0\nG3 X0 Y10 I0 J0\n");
   QFile::remove(Output);
   Convert(Input, Output);
-  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: "))) << Form->Label3->text().toStdString();
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+      << Form->Label3->text().toStdString();
   EXPECT_TRUE(Recorder.Messages.empty());
 }
 
@@ -126,7 +131,8 @@ TEST(NotesBox, HoldsEveryNoteWhole) {
   // 200 notes of one kind, in one line.
   const std::vector<UnknownCodeUse> unknownCodes = {{"M\x1b[2J" + std::string(300, 'x'), 3, 3, 1}};
   std::vector<Note> notes;
-  for (int i = 1; i <= 200; ++i) notes.push_back({.Kind = NoteKind::ArcOffCircle, .Line = i, .Distance = 0.5});
+  for (int i = 1; i <= 200; ++i)
+    notes.push_back({.Kind = NoteKind::ArcOffCircle, .Line = i, .Distance = 0.5});
   const QStringList expected = {
       QString::fromStdString("unknown codes: M\\x1b[2J" + std::string(300, 'x') + " (line 3)"),
       QStringLiteral("200 arcs end up to 0.5000 mm off their circle: lines 1-200")};
@@ -206,7 +212,8 @@ TEST_F(WindowReports, ANewInputClearsTheStatusOfTheLastRun) {
     SCOPED_TRACE(way.Name);
     QFile::remove(Output);
     Convert(Input, Output);
-    ASSERT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: "))) << Form->Label3->text().toStdString();
+    ASSERT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+        << Form->Label3->text().toStdString();
     way.Choose();
     EXPECT_EQ(Form->Label3->text(), "");
   }
@@ -238,7 +245,8 @@ TEST_F(WindowReports, MaxDeviationIsUsedByConvertAndLockedDuringTheRun) {
     lockedWhenHandled = !Form->Edit5->isEnabled();
   });
   Convert(Input, Output);
-  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: "))) << Form->Label3->text().toStdString();
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+      << Form->Label3->text().toStdString();
   EXPECT_TRUE(handled);
   EXPECT_TRUE(lockedWhenHandled);
   EXPECT_TRUE(Form->Edit5->isEnabled());

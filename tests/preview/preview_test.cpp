@@ -344,7 +344,7 @@ TEST_F(PreviewTest, LegendKeepsClearOfTheToolpathAtEverySize) {
   Toolpath path = SquareAndCircle();
   MarkError(path, 8, "an error on the last line, in the legend's fifth line");
   path.Totals.MaxDeviationText = "0.0100";  // the legend's longest line of limits
-  const std::pair<int, int> sizes[] = {{1600, 1200}, {900, 700}, {480, 400}, {400, 300}, {240, 180}, {900, 200},
+  const std::pair<int, int> sizes[] = {{1600, 1200}, {900, 700}, {480, 400}, {400, 300},  {240, 180}, {900, 200},
                                        {200, 700},   {100, 80},  {16, 16},   {2000, 120}, {120, 2000}};
   for (const auto& [width, height] : sizes) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
