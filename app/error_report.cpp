@@ -128,9 +128,11 @@ void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view
   seams.ShowMessage(parent, ErrorReport(text, place, error));
 }
 
-Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<Note>& runNotes) {
+Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<PassedThroughUse>& passedThrough,
+                    const std::vector<Note>& runNotes) {
   std::vector<std::string> notes;
   if (!unknownCodes.empty()) notes.push_back(UnknownCodesText(unknownCodes));
+  if (!passedThrough.empty()) notes.push_back(PassedThroughText(passedThrough));
   const NoteLines lines = NoteLinesOf(runNotes);
   for (const NoteGroup& group : lines.Shown) notes.push_back(NoteLine(group));
   if (lines.LeftOut > 0) notes.push_back(MoreNoteLinesText(lines.LeftOut));

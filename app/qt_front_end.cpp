@@ -90,6 +90,8 @@ void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace
 
 void QtFrontEnd::ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) { UnknownCodes_ = codes; }
 
+void QtFrontEnd::ShowPassedThrough(const std::vector<PassedThroughUse>& uses) { PassedThrough_ = uses; }
+
 void QtFrontEnd::ShowNotes(const std::vector<Note>& notes) { Notes_ = notes; }
 
 void QtFrontEnd::SetControlsEnabled(bool enabled) {

@@ -42,11 +42,13 @@ class QtFrontEnd final : public FrontEnd {
   bool StopRequested() override;
   void ShowNotes(const std::vector<Note>& notes) override;
   void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override;
+  void ShowPassedThrough(const std::vector<PassedThroughUse>& uses) override;
 
   // What the run noticed, for the notes box after it (NotesReport): the unknown codes kept
   // as comments, and the notes, as the driver gave them.
   const std::vector<UnknownCodeUse>& UnknownCodes() const { return UnknownCodes_; }
   const std::vector<Note>& Notes() const { return Notes_; }
+  const std::vector<PassedThroughUse>& PassedThrough() const { return PassedThrough_; }
 
  private:
   QWidget& Window;
@@ -60,6 +62,7 @@ class QtFrontEnd final : public FrontEnd {
   QElapsedTimer SinceEventsProcessed;
   std::vector<UnknownCodeUse> UnknownCodes_;
   std::vector<Note> Notes_;
+  std::vector<PassedThroughUse> PassedThrough_;
   // j and m of the latest progress report while the status shows the progress
   std::optional<std::pair<std::int64_t, std::int64_t>> LastProgress;
 };

@@ -327,8 +327,8 @@ void TScaleForm::ConvertButtonClick() {
   StopWanted = false;
   QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams, [this] { return StopWanted; });
   RunConversion(frontEnd, request);  // unlocks the controls however the run ends
-  if (!frontEnd.UnknownCodes().empty() || !frontEnd.Notes().empty())
-    Seams.ShowMessage(this, NotesReport(frontEnd.UnknownCodes(), frontEnd.Notes()));
+  if (!frontEnd.UnknownCodes().empty() || !frontEnd.PassedThrough().empty() || !frontEnd.Notes().empty())
+    Seams.ShowMessage(this, NotesReport(frontEnd.UnknownCodes(), frontEnd.PassedThrough(), frontEnd.Notes()));
 }
 
 void TScaleForm::HelpButtonClick() {

@@ -140,6 +140,10 @@ void TerminalFrontEnd::ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes
   unknownCodesSummary = true;
 }
 
+void TerminalFrontEnd::ShowPassedThrough(const std::vector<PassedThroughUse>& uses) {
+  Say(PassedThroughText(uses));
+}
+
 void TerminalFrontEnd::ShowNotes(const std::vector<Note>& notes) {
   const NoteLines lines = NoteLinesOf(notes);
   for (const NoteGroup& group : lines.Shown) Say(NoteWords(group), group.Count == 1 ? group.FirstLine : 0);

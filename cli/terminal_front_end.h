@@ -35,6 +35,7 @@ struct TerminalFrontEnd : FrontEnd {
   // to 0.0021 mm off their circle: lines 12-418").
   void ShowNotes(const std::vector<Note>& notes) override;
   void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override;
+  void ShowPassedThrough(const std::vector<PassedThroughUse>& uses) override;
   // One line updated in place, on the progress terminal.
   void ShowProgress(std::int64_t j, std::int64_t m) override;
 

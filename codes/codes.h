@@ -42,6 +42,23 @@ void G73_G81_to_G89(Line& line, ConversionState& state);
 void G80(Line& line, ConversionState& state);
 void G98_G99(Line& line, ConversionState& state);
 
+// codes/pass_through.cpp: in a reading that passes codes through.
+// A G code without a handler: written as itself; a code of the motion group (G33, G38.x,
+// G5.x, G76, G84, G86-G88) becomes the motion in force, and after homing, probing, offsets
+// and the like (G28, G30, G10, G38.x, G92.1-G92.3, ...) no axis is set. Codes that change how
+// later words are read (G7, G16, G17.1-G19.1, G51.1) end the run.
+void PassThroughG(Line& line, ConversionState& state);
+// G0-G3, a drilling cycle or G80 (`endsMotion`) on a line that passes through: the code alone,
+// as the motion in force from now on; no move is made.
+void MotionCodeAsWritten(Line& line, ConversionState& state, bool endsMotion);
+// A word of a line that passes through: X Y Z I J K R Q as lengths, other letters as numbers.
+void WordAsWritten(Line& line, ConversionState& state);
+// A letter no handler takes, on a line that runs no arc: as WordAsWritten, and noted.
+void LetterInPlace(Line& line, ConversionState& state);
+// The rest of the line from an M code without a handler (Line::PassedTail), as it stands, after
+// the line's other words.
+void WritePassedTail(Line& line, ConversionState& state, double code);
+
 // codes/machine_words.cpp
 void PassThroughWord(Line& line, ConversionState& state);  // D N R S
 void OWord(Line& line, ConversionState& state);

@@ -35,8 +35,7 @@ void G93_G94_G98_G99(Line& line, ConversionState&) { AppendNumberWord(line, 'G',
 // modal motion ends here.
 void UnknownG(Line& line, ConversionState& state) {
   state.MotionModeSet = false;
-  KeepAsComment(line, state, 'G', line.WordValue);
-  line.OutLine += ' ';  // as after every word
+  KeepWordAsComment(line, state);
 }
 
 }  // namespace chordwright

@@ -7,7 +7,10 @@
 namespace chordwright {
 
 // D, N, O, R and S pass through in general number form (N0010 is written N10).
-void PassThroughWord(Line& line, ConversionState&) { AppendNumberWord(line, line.WordLetter, line.WordValue); }
+void PassThroughWord(Line& line, ConversionState&) {
+  AppendNumberWord(line, line.WordLetter, line.WordValue);
+  if (line.WordLetter == 'S') line.SettingsWritten = true;
+}
 
 // An O word is a program number, passed through as D, N, R and S are; followed by a control
 // of subroutines or loops (O100 sub, O101 while ...) it ends the run, as parameters do.
@@ -24,30 +27,20 @@ void FWord(Line& line, ConversionState& state) {
   if (state.FeedRate > state.RapidRate) state.RapidRate = state.FeedRate;
 }
 
-namespace {
-bool IsHandledMCode(std::int32_t code) {
-  return (code >= 0 && code <= 9) || code == 30 || code == 47 || code == 48 || code == 49 || code == 60;
-}
-}  // namespace
-
 // M codes the converter knows are written as their integer code; any other, and any number
 // with a fraction (M3.5 is not M3), is kept as a comment on a line of its own and the user
-// is told to check the file.
+// is told to check the file. (A reading that passes codes through never hands one here: the
+// line loop takes it and the rest of its line first.)
 void MWord(Line& line, ConversionState& state) {
+  if (!HasMHandler(line.WordValue, *state.Run.Reading)) {
+    KeepWordAsComment(line, state);
+    return;
+  }
   const std::int32_t code = TruncToInt32(line.WordValue);
-  const bool exact = line.WordValue == static_cast<double>(code);
-  if (exact && IsHandledMCode(code)) {
-    AppendIntegerWord(line, 'M', code);
-    return;
-  }
-  // M82 and M83: the extruder's E absolute or relative, in a reading with an extruder.
-  if (exact && (code == 82 || code == 83) && state.Run.Reading->ExtruderAxis) {
-    state.RelativeE = code == 83;
-    AppendIntegerWord(line, 'M', code);
-    return;
-  }
-  KeepAsComment(line, state, 'M', line.WordValue);
-  line.OutLine += ' ';  // as after every word
+  // M82 and M83: the extruder's E absolute or relative.
+  if (code == 82 || code == 83) state.RelativeE = code == 83;
+  AppendIntegerWord(line, 'M', code);
+  line.SettingsWritten = true;
 }
 
 // Every P word that reaches the top level is a dwell in milliseconds.
@@ -59,14 +52,12 @@ void PWord(Line& line, ConversionState& state) {
 void TWord(Line& line, ConversionState& state) {
   state.ToolNumber = TruncToInt32(line.WordValue);
   AppendIntegerWord(line, 'T', state.ToolNumber);
+  line.SettingsWritten = true;
 }
 
 // A word that no handler takes (an extruder's E, a peck's Q, a U, V or W axis, an axis word
 // with no motion code in force) is kept as a comment, as an unknown M code is, for the user
 // to check: a program never loses a word without a trace.
-void UnknownLetter(Line& line, ConversionState& state) {
-  KeepAsComment(line, state, line.WordLetter, line.WordValue);
-  line.OutLine += ' ';  // as after every word
-}
+void UnknownLetter(Line& line, ConversionState& state) { KeepWordAsComment(line, state); }
 
 }  // namespace chordwright

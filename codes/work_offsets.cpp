@@ -23,7 +23,14 @@ void G59(Line& line, ConversionState& state) {
 
 void G61(Line& line, ConversionState&) { AppendWord(line, "G61"); }
 
-void G64(Line& line, ConversionState&) { AppendWord(line, "G64"); }
+// In a reading that gives a block's words to their code, G64 takes its P and Q tolerances
+// (lengths); otherwise a P after it is a dwell, as anywhere.
+void G64(Line& line, ConversionState& state) {
+  AppendWord(line, "G64");
+  if (!state.Run.Reading->BlockWordsAnywhere) return;
+  while (TakeFollowingWord(line, "PQ", false, state.InchUnits))
+    AppendFixedWord(line, line.FollowingLetter, Mul(line.FollowingValue, line.UnitFactor));
+}
 
 // A, B, R and I as read (never converted), written in the order A, B, I, R.
 void G68(Line& line, ConversionState& state) {

@@ -22,16 +22,17 @@ struct ErrorPlace {
 // CauseText (conversion/error_causes.h).
 enum class ErrorCause : std::uint8_t {
   None,
-  ArcWithoutCentre,               // an arc with none of I, J, K or R
-  CommentBetweenArcWords,         // legacy reading: a comment cut the arc's words short
-  ValueNotANumber,                // a word's value text is not a number (CauseWord, CauseText)
-  RadiusFormInLegacy,             // an R arc in the legacy reading
-  RadiusArcStartUnset,            // an R arc before any move set the start
-  TooManySegments,                // the limits made the arc need more segments than allowed
-  DeviationNeedsTooManySegments,  // the same, with the max deviation deciding the count
-  FitsIncrementalCentres,         // an arc off its circle that fits it with incremental centres
-  FitsAbsoluteCentres,            // the same with absolute centres
-  ParametersOrSubroutine,         // a parameter, an expression or an O-word control (CauseWord)
+  ArcWithoutCentre,       // an arc with none of I, J, K or R
+  CommentBetweenArcWords, // legacy reading: a comment cut the arc's words short
+  ValueNotANumber,        // a word's value text is not a number (CauseWord, CauseText)
+  RadiusFormInLegacy,     // an R arc in the legacy reading
+  TooManySegments,        // the limits made the arc need more segments than allowed
+  DeviationNeedsTooManySegments, // the same, with the max deviation deciding the count
+  FitsIncrementalCentres, // an arc off its circle that fits it with incremental centres
+  FitsAbsoluteCentres,    // the same with absolute centres
+  ParametersOrSubroutine, // a parameter, an expression or an O-word control (CauseWord)
+  ArcStartNotSet,         // an arc from a position the program has not set
+  ChangesReading,         // a code that changes how later words are read (G7, G16, ...)
 };
 
 // The fault of checked maths (conversion/checked_math.h) that raised an error, if one did.

@@ -51,6 +51,9 @@ struct ConversionState {
   // Unset at the start and by every G code without a handler.
   bool MotionModeSet = false;
   double MotionMode = 0.0;
+  // The motion code in force is one without a handler (G33, G38.2, G76, ...), passed through
+  // as written: a line of axis words that continues it passes through too.
+  bool MotionPassedThrough = false;
 
   // Drilling cycles (standard reading): where they retract to, and the words that hold for
   // the later holes of a cycle. Lengths as given: positions, or under G91 increments.
@@ -63,6 +66,7 @@ struct ConversionState {
 
   ArcNotes Notes;                            // for the user, never output
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments, in the order first met; for the user
+  std::vector<PassedThroughUse> PassedThrough;  // written as the program has them; for the user
   std::int64_t ArcWordsCutByComment = 0;     // the last line where a comment ended an arc's words
 
   // Told of every straight move and arc when set (the preview); never changes the output.

@@ -1,5 +1,7 @@
 #include "conversion/error_causes.h"
 
+#include <algorithm>
+
 #include "conversion/run_figures.h"
 
 namespace chordwright {
@@ -15,8 +17,6 @@ std::string CauseText(const ConversionError& error) {
              "not read)";
     case ErrorCause::RadiusFormInLegacy:
       return "the arc is in the radius form (R), which the legacy reading does not read";
-    case ErrorCause::RadiusArcStartUnset:
-      return "the arc is in the radius form (R), but no move before it set its start point";
     case ErrorCause::TooManySegments:
       return "the limits make this arc need more segments than the converter writes for one arc";
     case ErrorCause::DeviationNeedsTooManySegments:
@@ -24,6 +24,12 @@ std::string CauseText(const ConversionError& error) {
     case ErrorCause::ParametersOrSubroutine:
       return error.CauseWord +
              " uses a parameter, an expression or a subroutine, and the converter reads plain numbers only";
+    case ErrorCause::ArcStartNotSet:
+      return "no move before the arc named both axes of its plane, or a code before it (G28, G30, G10, G38, "
+             "G92.1, ...) left the position unknown";
+    case ErrorCause::ChangesReading:
+      return "the converter writes the coordinates as the program gives them and cannot follow a code that "
+             "changes how they are read";
     case ErrorCause::FitsIncrementalCentres:  // the error's own text says it
     case ErrorCause::FitsAbsoluteCentres:
     case ErrorCause::None:
@@ -42,7 +48,7 @@ Remedy RemedyFor(const ConversionError& error) {
       return Remedy::WritePlainNumber;
     case ErrorCause::RadiusFormInLegacy:
       return Remedy::StandardReading;
-    case ErrorCause::RadiusArcStartUnset:
+    case ErrorCause::ArcStartNotSet:
       return Remedy::MoveToArcStart;
     case ErrorCause::TooManySegments:
       return Remedy::RaiseSegmentLimits;
@@ -54,6 +60,7 @@ Remedy RemedyFor(const ConversionError& error) {
       return Remedy::StandardReadingOrIncrementalCentres;
     case ErrorCause::FitsAbsoluteCentres:
       return Remedy::AbsoluteCentres;
+    case ErrorCause::ChangesReading:  // the program must be written without it
     case ErrorCause::None:
       break;
   }
@@ -98,6 +105,39 @@ std::string UnknownCodesText(const std::vector<UnknownCodeUse>& codes) {
     if (use.Count > 1) text += ", " + GroupedDigits(use.Count) + " words";
     text += ")";
   }
+  return text;
+}
+
+void NotePassedThrough(std::vector<PassedThroughUse>& uses, std::string code, std::int64_t sourceLine) {
+  for (PassedThroughUse& use : uses) {
+    if (use.Code != code) continue;
+    if (use.LastLine == sourceLine) return;  // lines come in order: a line counts once
+    use.LastLine = sourceLine;
+    ++use.LineCount;
+    if (use.Lines.size() < kMostListedLines) use.Lines.push_back(sourceLine);
+    return;
+  }
+  uses.push_back({std::move(code), {sourceLine}, 1, sourceLine});
+}
+
+std::string PassedThroughText(const std::vector<PassedThroughUse>& uses) {
+  if (uses.empty()) return {};
+  std::string text = "passed through as written: ";
+  const std::size_t listed = std::min(uses.size(), kMostListedPassedCodes);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const PassedThroughUse& use = uses[i];
+    if (i) text += ", ";
+    text += use.Code;
+    text += use.LineCount == 1 ? " (line " : " (lines ";
+    for (std::size_t k = 0; k < use.Lines.size(); ++k) {
+      if (k) text += ", ";
+      text += std::to_string(use.Lines[k]);
+    }
+    const std::int64_t more = use.LineCount - static_cast<std::int64_t>(use.Lines.size());
+    if (more > 0) text += " and " + GroupedDigits(more) + " more";
+    text += ")";
+  }
+  if (uses.size() > listed) text += " and " + GroupedDigits(static_cast<std::int64_t>(uses.size() - listed)) + " more";
   return text;
 }
 

@@ -47,4 +47,23 @@ struct UnknownCodeUse {
 // "unknown codes: G28 (line 51), E (lines 12-890, 1,204 words)"; empty for none.
 std::string UnknownCodesText(const std::vector<UnknownCodeUse>& codes);
 
+// A code or letter the converter does not handle, written as the program has it: "G28",
+// "M104", "M862.3", or a letter alone ("Q") written in place.
+struct PassedThroughUse {
+  std::string Code;
+  std::vector<std::int64_t> Lines;  // the first kMostListedLines lines it is on, 1-based
+  std::int64_t LineCount = 0;       // every line it is on
+  std::int64_t LastLine = 0;
+  bool operator==(const PassedThroughUse&) const = default;
+};
+inline constexpr std::size_t kMostListedLines = 5;
+inline constexpr std::size_t kMostListedPassedCodes = 20;
+
+// Counts `code` on `sourceLine` (once a line), in the order the codes are first met.
+void NotePassedThrough(std::vector<PassedThroughUse>& uses, std::string code, std::int64_t sourceLine);
+
+// "passed through as written: G28 (lines 3, 40), M104 (line 7), Q (line 12)": at most 20
+// codes, then "and N more"; at most 5 lines a code, then "and N more". Empty for none.
+std::string PassedThroughText(const std::vector<PassedThroughUse>& uses);
+
 }  // namespace chordwright

@@ -26,11 +26,34 @@ void CountUnknownCode(ConversionState& state, char letter, double value, std::in
 void KeepAsComment(Line& line, ConversionState& state, char letter, double value, std::string_view note) {
   state.UnknownCodeSeen = true;
   CountUnknownCode(state, letter, value, line.SourceLine);
-  line.OutLine += "\n(";
-  line.OutLine += letter;
-  AppendNumberText(line.OutLine, value);
-  line.OutLine += note;
-  line.OutLine += ")\n";
+  std::string& out = line.OutLine;
+  const ReadingRules& reading = *state.Run.Reading;
+  if (reading.CommentsAsWritten) {
+    // On a line of its own, and no blanks at the end of the line before it.
+    while (!out.empty() && IsSpaceOrTab(out.back())) out.pop_back();
+    if (!out.empty() && out.back() != '\n') out += reading.Form->LineEnd;
+    out += '(';
+  } else {
+    out += "\n(";
+  }
+  out += letter;
+  AppendNumberText(out, value);
+  out += note;
+  out += ')';
+  out += reading.CommentsAsWritten ? reading.Form->LineEnd : "\n";
+}
+
+void KeepWordAsComment(Line& line, ConversionState& state) {
+  KeepAsComment(line, state, line.WordLetter, line.WordValue);
+  if (!state.Run.Reading->CommentsAsWritten) line.OutLine += ' ';  // the next word starts a line of its own
+}
+
+bool HasMHandler(double code, const ReadingRules& reading) {
+  const bool whole = code >= 0.0 && code <= 99.0 && code == static_cast<double>(static_cast<int>(code));
+  if (!whole) return false;
+  const int m = static_cast<int>(code);
+  if ((m >= 0 && m <= 9) || m == 30 || m == 47 || m == 48 || m == 49 || m == 60) return true;
+  return (m == 82 || m == 83) && reading.ExtruderAxis;
 }
 
 }  // namespace chordwright

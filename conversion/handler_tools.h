@@ -16,6 +16,14 @@ using Handler = void (*)(Line& line, ConversionState& state);
 // UnknownCodeSeen is set.
 void KeepAsComment(Line& line, ConversionState& state, char letter, double value, std::string_view note = {});
 
+// KeepAsComment for the current word, and in the legacy form the space after it as after
+// every word.
+void KeepWordAsComment(Line& line, ConversionState& state);
+
+// Whether an M code has a handler: M0-M9, M30, M47-M49 and M60, and in a reading with an
+// extruder M82 and M83. A code with a fraction has none (M3.5 is not M3).
+bool HasMHandler(double code, const ReadingRules& reading);
+
 // The motion handlers are called for their G word, and also for a bare axis word (or I,
 // J, K, R in an arc mode) that continues the motion code in force: the motion then starts
 // from that word, already read, as the first of its words.

@@ -1,7 +1,7 @@
 // How the converter writes its output: the decimals of its axis and extruder words, the line
-// ends, and the move word of an arc's segment lines. One form for every run (kOutputForm):
-// the word writers (conversion/word_reader.h) and the line loop read it here, and an arc's
-// segment plan carries it to whichever thread writes the segment lines.
+// ends, and the move word of an arc's segment lines. A reading names its form (kOutputForm or
+// kCrLfOutputForm): the word writers (conversion/word_reader.h) and the line loop read it, and
+// an arc's segment plan carries it to whichever thread writes the segment lines.
 #pragma once
 
 #include <array>
@@ -39,19 +39,29 @@ inline constexpr OutputForm kOutputForm = {
     .SegmentLineEndsG53 = {" G53\r\n", " G53\n", " G53\n"},
 };
 
+// The same with every line ended by CR LF, the segment lines of XZ and YZ arcs too.
+inline constexpr OutputForm kCrLfOutputForm = {
+    .LengthDecimals = 4,
+    .ExtruderDecimals = 5,
+    .LineEnd = "\r\n",
+    .SegmentMoveWord = ShortWord("G1"),
+    .SegmentLineEnds = {"\r\n", "\r\n", "\r\n"},
+    .SegmentLineEndsG53 = {" G53\r\n", " G53\r\n", " G53\r\n"},
+};
+
 // What a segment line is written in: room for seven words of up to 12 decimals, and for the
-// move word (written as all 8 characters of its ShortWord) and a line end of 8 characters
-// together.
+// move word (written as all 8 characters of its ShortWord) and a line end of at most 8.
 inline constexpr int kMostSegmentDecimals = 12;
-inline constexpr std::size_t kMostSegmentWordAndEnd = 8;
+inline constexpr std::size_t kMostSegmentWordAndEnd = 16;
 
 constexpr bool FitsSegmentLine(const OutputForm& form) {
   for (std::string_view end : form.SegmentLineEndsG53)
-    if (form.SegmentMoveWord.Size + end.size() > kMostSegmentWordAndEnd) return false;
+    if (end.size() > 8) return false;
   for (std::string_view end : form.SegmentLineEnds)
-    if (form.SegmentMoveWord.Size + end.size() > kMostSegmentWordAndEnd) return false;
+    if (end.size() > 8) return false;
   return form.LengthDecimals <= kMostSegmentDecimals && form.ExtruderDecimals <= kMostSegmentDecimals;
 }
 static_assert(FitsSegmentLine(kOutputForm));
+static_assert(FitsSegmentLine(kCrLfOutputForm));
 
 }  // namespace chordwright

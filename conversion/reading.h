@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "conversion/output_form.h"
+
 namespace chordwright {
 
 // How a program is read: Legacy as the converter always has, Standard as RS274 controllers
@@ -51,6 +53,21 @@ struct ReadingRules {
   bool DrillingCycles;  // G73, G81-G83, G85 and G89 written as moves, G80 ends them, G98 and G99
                         // choose their retract; else they are codes without a handler (G98 and
                         // G99 are written as they stand)
+
+  // The program as a whole.
+  bool PassThrough;               // a code without a handler is written as the program has it (a G
+                                  // code with its line's words, an M code with the rest of its line,
+                                  // a letter in place) and the run still succeeds; else it is kept as
+                                  // a comment for the user to check. Codes that change how later
+                                  // words are read (G7, G16, ...) end the run.
+  bool BlockWordsAnywhere;        // G43/G44 take the line's H, G41/G42 its D, G64 its P and Q, and a
+                                  // G0/G1 move its G53, wherever they stand on the line
+  bool ArcLinesBeginWithCommand;  // an arc line's F goes on its first segment line after G1, and its
+                                  // S, T and M words on a line of their own before it
+  bool CommentsAsWritten;         // comments exactly as the program has them (no case change, no
+                                  // blanks added), no blanks at the ends of lines, and a program
+                                  // between % lines keeps them first and last
+  const OutputForm* Form;         // how the output is written
 };
 
 // By ReadingMode.
@@ -67,7 +84,12 @@ inline constexpr ReadingRules kReadings[] = {
      .EndsAtProgrammedPoint = false,
      .IncrementalArcCentres = false,
      .ExtruderAxis = false,
-     .DrillingCycles = false},
+     .DrillingCycles = false,
+     .PassThrough = false,
+     .BlockWordsAnywhere = false,
+     .ArcLinesBeginWithCommand = false,
+     .CommentsAsWritten = false,
+     .Form = &kOutputForm},
     {.Mode = ReadingMode::Standard,
      .Name = "standard",
      .SpacesInWords = true,
@@ -80,7 +102,12 @@ inline constexpr ReadingRules kReadings[] = {
      .EndsAtProgrammedPoint = true,
      .IncrementalArcCentres = true,
      .ExtruderAxis = true,
-     .DrillingCycles = true},
+     .DrillingCycles = true,
+     .PassThrough = true,
+     .BlockWordsAnywhere = true,
+     .ArcLinesBeginWithCommand = true,
+     .CommentsAsWritten = true,
+     .Form = &kCrLfOutputForm},
 };
 
 constexpr const ReadingRules& ReadingOf(ReadingMode mode) { return kReadings[static_cast<int>(mode)]; }

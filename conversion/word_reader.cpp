@@ -25,8 +25,21 @@ bool EndsValueText(char c) { return c == ' ' || c == '\t' || c == ';' || c == '(
 
 void UpperCaseRest(Line& line) {
   if (line.UpperCased) return;
-  for (std::size_t i = line.Pos; i < line.Buffer.size(); ++i)
-    line.Buffer[i] = UpperAscii(line.Buffer[i]);
+  std::string& b = line.Buffer;
+  if (line.Reading.CommentsAsWritten) {
+    // Comments keep their case: "(" to ")", ";" to the end.
+    for (std::size_t i = line.Pos; i < b.size(); ++i) {
+      if (b[i] == ';') break;
+      if (b[i] == '(') {
+        i = b.find(')', i);
+        if (i == std::string::npos) break;
+        continue;
+      }
+      b[i] = UpperAscii(b[i]);
+    }
+  } else {
+    for (std::size_t i = line.Pos; i < b.size(); ++i) b[i] = UpperAscii(b[i]);
+  }
   line.UpperCased = true;
 }
 
@@ -100,18 +113,21 @@ void StartReading(Line& line) {
   line.HeldBack.Bytes = 0;
   line.WordText = {};
   line.StraightMoveGWritten = false;
+  line.SettingsWritten = false;
+  line.ArcRun = false;
+  line.PassThrough = false;
 }
 
 }  // namespace
 
-void NormaliseLine(std::string_view line, std::string& out) {
-  out.clear();
+namespace {
+
+// NormaliseLine's spaces, appended to `out`.
+void AppendNormalised(std::string_view line, std::string& out) {
   if (line.size() < 2) {
     out.append(line.data(), line.size());
     return;
   }
-  // At most one space for every two characters: reserving that never regrows the buffer.
-  out.reserve(line.size() + line.size() / 2 + 16);
   // Copy runs of the line, with a space wherever a digit or "." meets a letter.
   std::size_t runStart = 0;
   for (std::size_t k = 0; k + 1 < line.size(); ++k) {
@@ -123,6 +139,33 @@ void NormaliseLine(std::string_view line, std::string& out) {
     }
   }
   out.append(line.data() + runStart, line.size() - runStart);
+}
+
+}  // namespace
+
+void NormaliseLine(std::string_view line, std::string& out) {
+  out.clear();
+  // At most one space for every two characters: reserving that never regrows the buffer.
+  out.reserve(line.size() + line.size() / 2 + 16);
+  AppendNormalised(line, out);
+}
+
+void NormaliseOutsideComments(std::string_view line, std::string& out) {
+  out.clear();
+  out.reserve(line.size() + line.size() / 2 + 16);
+  // The stretches of code between comments, each normalised on its own ("(" and ";" are
+  // no letters, so no space falls at a comment's edge).
+  std::size_t from = 0;
+  while (from < line.size()) {
+    std::size_t start = line.find_first_of("(;", from);
+    if (start == std::string_view::npos) start = line.size();
+    AppendNormalised(line.substr(from, start - from), out);
+    if (start == line.size()) break;
+    std::size_t end = line[start] == ';' ? std::string_view::npos : line.find(')', start);
+    end = end == std::string_view::npos ? line.size() : end + 1;
+    out.append(line.data() + start, end - start);
+    from = end;
+  }
 }
 
 std::string NormaliseLine(std::string_view line) {
@@ -137,7 +180,10 @@ void BeginLine(Line& line, std::string_view normalised) {
 }
 
 void BeginSourceLine(Line& line, std::string_view source) {
-  NormaliseLine(source, line.Buffer);
+  if (line.Reading.CommentsAsWritten)
+    NormaliseOutsideComments(source, line.Buffer);
+  else
+    NormaliseLine(source, line.Buffer);
   StartReading(line);
 }
 

@@ -65,6 +65,14 @@ struct Line {
   std::int64_t SourceLine = 0;  // 1-based number of the source line
 
   bool StraightMoveGWritten = false;  // G0/G1 wrote its G word on this line
+  bool SettingsWritten = false;       // an S, T or M word was written on this line
+  bool ArcRun = false;                // an arc has run on this line
+  // The line passes through as written (it holds a code without a handler, or continues one):
+  // each word is written as it stands, none moves (codes/codes.h, PassThroughLineWord).
+  bool PassThrough = false;
+  // The rest of the source line from an M code without a handler, written as it stands after
+  // the line's other words; empty for none.
+  std::string_view PassedTail;
 
   const ReadingRules& Reading;  // given once, when the Line is made
 
@@ -82,9 +90,13 @@ struct Line {
 void NormaliseLine(std::string_view line, std::string& out);
 std::string NormaliseLine(std::string_view line);
 
+// NormaliseLine, but for the comments ("(...)" and ";..."), which are copied as they stand.
+void NormaliseOutsideComments(std::string_view line, std::string& out);
+
 // Starts reading `normalised` as the current line: RestOfLine is set, OutLine emptied.
 void BeginLine(Line& line, std::string_view normalised);
-// The same for a line as loaded, normalised on the way in.
+// The same for a line as loaded, normalised on the way in (outside its comments in a reading
+// that writes comments as they stand).
 void BeginSourceLine(Line& line, std::string_view source);
 
 // Takes the next word (WordLetter, WordValue) off the rest of the line and returns true,

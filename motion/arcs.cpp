@@ -265,7 +265,7 @@ std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& li
   return SegmentsFor(segmentCeiling, run, line, ErrorCause::TooManySegments);
 }
 
-SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, std::int32_t n) {
+SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, const OutputForm& form, std::int32_t n) {
   SegmentPlan plan;
   const double count = static_cast<double>(n);
   plan.NormalStep = Div(Sub(arc.End[p.Normal], arc.Start[p.Normal]), count);
@@ -275,8 +275,7 @@ SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, std
     if (i != p.Normal || plan.NormalStep != 0.0) plan.LinearAxes[plan.LinearCount++] = i;
   for (int i = 0; i < 3; ++i)
     if (plan.RotaryStep[i] != 0.0) plan.RotaryAxes[plan.RotaryCount++] = i;
-  plan.Form = &kOutputForm;
-  const OutputForm& form = *plan.Form;
+  plan.Form = &form;
   const int planeIndex = static_cast<int>(plane);
   plan.LineEnd = arc.G53Given ? form.SegmentLineEndsG53[planeIndex] : form.SegmentLineEnds[planeIndex];
   return plan;
@@ -438,7 +437,7 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
 SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ReadingRules& reading, const ConversionState& state,
                  std::int32_t n) {
   SegmentJob job;
-  job.Plan = PlanSegments(arc, p, state.Plane, n);
+  job.Plan = PlanSegments(arc, p, state.Plane, *reading.Form, n);
   job.First = p.First;
   job.Second = p.Second;
   job.Normal = p.Normal;
@@ -466,9 +465,9 @@ constexpr std::int32_t kJobSegments = 8192;
 // The arc's segments held back as jobs of at most kJobSegments segments, a marker each in
 // OutLine, and the last segment's line end after them. The walk ends where the last
 // segment ends, by the same operations as the written segments take.
-void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
+void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk, std::int32_t firstSegment) {
   const std::int32_t n = arcJob.Count;
-  for (std::int32_t k = 0; k < n;) {
+  for (std::int32_t k = firstSegment; k < n;) {
     SegmentJob job = arcJob;
     job.Angle = walk.Angle;
     job.FirstSegment = k;
@@ -482,24 +481,48 @@ void HoldBackSegments(Line& line, const SegmentJob& arcJob, SegmentWalk& walk) {
   SegmentEnd(arcJob, walk.Angle, n - 1, walk.Point, walk.Rotary);
 }
 
-// The arc's `n` segments, after its F word when it has one; the position moves to the
-// last segment's end. Made twice, with and without E, so that arcs without E pay nothing for it.
+// The line's words before the arc end a line of their own when they hold an S, T or M word:
+// a line that starts with them is no move to a printer's firmware.
+void EndSettingsLine(Line& line, const OutputForm& form) {
+  if (!line.SettingsWritten) return;
+  std::string& out = line.OutLine;
+  while (!out.empty() && IsSpaceOrTab(out.back())) out.pop_back();
+  out.append(form.LineEnd);
+  line.SettingsWritten = false;
+}
+
+// The arc's `n` segments; the position moves to the last segment's end. Its F word comes
+// first, on a line of its own, or in a reading whose arc lines begin with their command, on
+// the first segment line after the move word. Made twice, with and without E, so that arcs
+// without E pay nothing for it.
 template <bool kWithE>
 void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ReadingRules& reading,
                      std::int32_t n) {
   const SegmentJob job = JobOf(arc, p, reading, state, n);
   std::string& out = line.OutLine;
-  if (arc.FeedGiven) {
+  SegmentWalk walk{arc.StartAngle, arc.Start, arc.StartRotary, job.Extrusion};
+  std::int32_t written = 0;  // segments written before the rest
+  if (reading.ArcLinesBeginWithCommand) {
+    EndSettingsLine(line, *reading.Form);
+    if (arc.FeedGiven) {
+      // "G1 X.. Y.." becomes "G1 F.. X.. Y..".
+      const std::size_t start = out.size();
+      AppendSegment<kWithE>(out, job, walk, 0, job.Plan.LineEnd);
+      std::string feed = " F";
+      AppendNumberText(feed, arc.Feed);
+      out.insert(start + job.Plan.Form->SegmentMoveWord.Size, feed);
+      written = 1;
+    }
+  } else if (arc.FeedGiven) {
     out += " F";
     AppendNumberText(out, arc.Feed);
     out += " \n";
   }
 
-  SegmentWalk walk{arc.StartAngle, arc.Start, arc.StartRotary, job.Extrusion};
-  if (line.HeldBack.Takes(job)) {
-    HoldBackSegments(line, job, walk);
+  if (written < n && line.HeldBack.Takes(job)) {
+    HoldBackSegments(line, job, walk, written);
   } else {
-    for (std::int32_t k = 0; k < n; ++k) {
+    for (std::int32_t k = written; k < n; ++k) {
       AppendSegment<kWithE>(out, job, walk, k, job.Plan.LineEnd);
       SpillLongOutLine(line);
     }
@@ -575,10 +598,9 @@ bool CommentCutsArcWords(std::string_view rest, std::string_view letters) {
   return false;
 }
 
-// Why an arc could not be made, where its words tell: no centre, or a radius form whose
-// start no move has set.
-ErrorCause ArcCause(const Arc& arc, bool startUnset) {
-  if (arc.RadiusGiven) return startUnset ? ErrorCause::RadiusArcStartUnset : ErrorCause::None;
+// Why an arc could not be made, where its words tell: no centre.
+ErrorCause ArcCause(const Arc& arc) {
+  if (arc.RadiusGiven) return ErrorCause::None;
   return arc.CentreWordGiven ? ErrorCause::None : ErrorCause::ArcWithoutCentre;
 }
 
@@ -600,11 +622,18 @@ void G2_G3(Line& line, ConversionState& state) {
   const PlaneAxes& p = AxesOf(state.Plane);
   state.MotionModeSet = true;
   state.MotionMode = code;
+  line.ArcRun = true;
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
 
   Arc arc = StartArc(code, state, reading);
   const std::array<bool, 3> set = LinearAxesSet(state);
   const bool startUnset = !set[p.First] || !set[p.Second];
+  // Where a code has left the position unknown (G28, G38.2, ...), an arc has no start to turn
+  // from: in a reading that passes such codes through, an arc from a position not set ends the run.
+  if (startUnset && reading.PassThrough)
+    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
+                              " starts where the program has not set its position",
+                          ErrorCause::ArcStartNotSet);
   TakeArcWords(line, state, reading, arc);
   if (!reading.CommentsBetweenMoveWords && CommentCutsArcWords(line.RestOfLine(), ArcLetters(reading)))
     state.ArcWordsCutByComment = line.SourceLine;
@@ -615,7 +644,7 @@ void G2_G3(Line& line, ConversionState& state) {
     n = SegmentCount(arc, state.Run, line);
   } catch (ConversionError& e) {
     if (state.Moves) ReportFailedArc(e, line, state, arc);
-    if (e.Cause == ErrorCause::None) e.Cause = ArcCause(arc, startUnset);
+    if (e.Cause == ErrorCause::None) e.Cause = ArcCause(arc);
     throw;
   }
   if (n > 0)

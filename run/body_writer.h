@@ -51,6 +51,10 @@ struct BodyWriter : OutLineSpill {
     if (sinks.EntryEnds) sinks.EntryEnds->push_back(bytesPassedOn + program.Body.size());
     PassOn();
   }
+  // A source line that writes no line of its own (its text went elsewhere).
+  void EmptyEntry() {
+    if (sinks.EntryEnds) sinks.EntryEnds->push_back(bytesPassedOn + program.Body.size());
+  }
   // OutLine's markers are in the body now.
   void TakeHeldBack() {
     heldBackBytes += line.HeldBack.Bytes;

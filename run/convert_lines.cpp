@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "codes/codes.h"
 #include "conversion/checked_math.h"
 #include "conversion/move_observer.h"
 #include "conversion/running_time.h"
@@ -65,6 +66,12 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
     line.HeldBack.Jobs = &body.jobs;
   }
 
+  const ReadingRules& reading = *run.Reading;
+  // A program between % lines keeps them (in a reading that writes lines as they stand):
+  // the first before the header, the others where they stand.
+  bool codeSeen = false, betweenPercents = false;
+  std::string opening;
+
   std::string_view source;
   std::int64_t j = 0;
   for (; sourceLines.NextLine(source); ++j) {
@@ -75,17 +82,40 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       body.HandOver();
       line.HeldBack.Jobs = nullptr;
     }
+    if (reading.CommentsAsWritten && (!codeSeen || betweenPercents)) {
+      const std::string_view text = TrimBlanks(source);
+      if (!text.empty() && text.front() == '%') {
+        if (!codeSeen) {
+          opening.assign(text);
+          opening.append(reading.Form->LineEnd);
+          betweenPercents = true;
+          codeSeen = true;
+          body.EmptyEntry();
+        } else {
+          line.OutLine.assign(text);
+          body.EndEntry(line.OutLine);
+        }
+        continue;
+      }
+      codeSeen = codeSeen || !text.empty();
+    }
     try {
+      // An M code without a handler takes the rest of its line, which is not read.
+      PassedMCode passed;
+      if (reading.PassThrough) passed = FindPassedMCode(source, reading);
       // Normalising is a pure function of the line, so it is done here, line by line,
       // rather than in a pass of its own over a second copy of the program.
-      BeginSourceLine(line, source);
+      BeginSourceLine(line, source.substr(0, passed.At));
+      line.PassedTail = passed.At < source.size() ? source.substr(passed.At) : std::string_view();
       line.SourceLine = j + 1;
       CheckPlainNumbers(line);
-      if (run.Reading->BlockOrder) OrderBlock(line, state);
+      if (reading.PassThrough || reading.BlockWordsAnywhere) PrepareBlock(line, state);
+      if (reading.BlockOrder && !line.PassThrough) OrderBlock(line, state);
       while (!line.RestIsEmpty()) {
         if (NextWord(line)) DispatchWord(line, state);
         SpillLongOutLine(line);
       }
+      if (!line.PassedTail.empty()) WritePassedTail(line, state, passed.Code);
     } catch (ConversionError& e) {
       e.Place = ErrorPlace{j + 1, std::string(source)};
       e.Notes = NotesOf(state.Notes);
@@ -108,6 +138,8 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   }
   program.UnknownCodeSeen = state.UnknownCodeSeen;
   program.UnknownCodes = std::move(state.UnknownCodes);
+  program.PassedThrough = std::move(state.PassedThrough);
+  program.Header.insert(0, opening);
   program.Notes = NotesOf(state.Notes);
   program.Figures = {
       .Lines = j, .Arcs = state.ArcsWritten, .Segments = state.SegmentsWritten, .RunningSeconds = state.TotalTime};

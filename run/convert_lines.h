@@ -24,10 +24,12 @@ struct ProgressSink {
 };
 
 struct ConvertedProgram {
-  std::string Header;  // the five header lines (six with a deviation limit) and the running-time line, each with CR LF
+  std::string Header;  // the five header lines (six with a deviation limit) and the running-time line, each with
+                       // CR LF; after a program's opening % line, when it has one that is kept
   std::string Body;    // one entry per source line, each ended with CR LF
   bool UnknownCodeSeen = false;
   std::vector<UnknownCodeUse> UnknownCodes;  // which were kept as comments, and where
+  std::vector<PassedThroughUse> PassedThrough;  // which were written as the program has them, and where
   std::vector<Note> Notes;                   // notes on the program for the user (never output)
   RunFigures Figures;                        // what the run did: lines, arcs, segments, running time
 };

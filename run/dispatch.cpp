@@ -1,6 +1,7 @@
 #include "run/dispatch.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +54,7 @@ bool IsCentreLetter(char c) { return c == 'I' || c == 'J' || c == 'K'; }
 // G word in front of it ("X2 Y2" after "G1 X1"). Arc modes also take I, J and K, and in
 // a reading with the radius form R, and so do drilling cycles there.
 bool ContinuesMotion(const Line& line, const ConversionState& state) {
-  if (!state.MotionModeSet) return false;
+  if (!state.MotionModeSet || state.MotionPassedThrough) return false;
   const char c = line.WordLetter;
   if (IsAxisLetter(c)) return true;
   const bool arcMode = state.MotionMode == 2.0 || state.MotionMode == 3.0;
@@ -71,17 +72,21 @@ std::string_view WordsTakenBy(Handler handler) {
   return {};
 }
 
-// Whether a line, read in a reading that orders blocks, from the state it starts in, runs an
-// arc: it has a G2 or G3 word, or a word that continues an arc mode in force.
-bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
-  double mode = state.MotionModeSet ? state.MotionMode : -1.0;
+constexpr std::size_t kNoArc = static_cast<std::size_t>(-1);
+
+// Where a line, read from the state it starts in, starts an arc: the index of its G2 or G3
+// word, or of the first word that continues an arc mode in force; kNoArc for a line that runs
+// no arc.
+std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionState& state) {
+  double mode = state.MotionModeSet && !state.MotionPassedThrough ? state.MotionMode : -1.0;
   std::string_view takenByCode;  // the words the last G code takes, while it takes them
-  for (const LineItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
     if (item.Letter == 0) continue;  // a comment
     if (item.Letter == 'G') {
       const double code = NumberOrDefault(item.Text, 0.0);
       const Handler handler = GHandler(code);
-      if (handler == G2_G3) return true;
+      if (handler == G2_G3) return i;
       if (handler == G0_G1 || handler == G73_G81_to_G89) mode = code;
       if (handler == UnknownG || handler == G80) mode = -1.0;
       takenByCode = WordsTakenBy(handler);
@@ -91,9 +96,20 @@ bool RunsArc(const std::vector<LineItem>& items, const ConversionState& state) {
     takenByCode = {};
     const bool arcMode = mode == 2.0 || mode == 3.0;
     const bool radius = item.Letter == 'R' && state.Run.Reading->RadiusWords;
-    if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || radius)) return true;
+    if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || radius)) return i;
   }
-  return false;
+  return kNoArc;
+}
+
+bool IsMotionHandler(Handler handler) {
+  return handler == G0_G1 || handler == G2_G3 || handler == G73_G81_to_G89 || handler == G80;
+}
+
+// Whether an arc runs on the line: one has already, or the rest of it starts one.
+bool ArcOnLine(Line& line, const ConversionState& state) {
+  if (line.ArcRun) return true;
+  ListItems(line, line.Items);
+  return ArcStartItem(line.Items, state) != kNoArc;
 }
 
 // A quick look at the text, one pass: whether it has a letter F, S, T or M (without one no
@@ -139,16 +155,19 @@ void OrderBlock(Line& line, const ConversionState& state) {
   if (!MayNeedOrder(line.RestOfLine(), state)) return;
   std::vector<LineItem>& items = line.Items;
   ListItems(line, items);
-  if (!RunsArc(items, state)) return;
+  const std::size_t arcStart = ArcStartItem(items, state);
+  if (arcStart == kNoArc) return;
 
   // In groups: the comments in front of the first word and the N and O words; F, S, T and
   // the M words that do not stop; the rest in its order; the stopping M words; the comments
-  // after the last word.
-  enum Group { kFront, kSettings, kRest, kStopping, kTail, kGroups };
+  // after the last word. Where arc lines begin with their command, F is one of the arc's
+  // words instead, right after the word that starts it.
+  const bool feedWithArc = state.Run.Reading->ArcLinesBeginWithCommand;
+  enum Group { kFront, kSettings, kRest, kStopping, kTail, kGroups, kWithArc };
   std::size_t lastWord = 0;
   for (std::size_t i = 0; i < items.size(); ++i)
     if (items[i].Letter != 0) lastWord = i;
-  auto groupOf = [&items, lastWord](std::size_t i, bool wordSeen) {
+  auto groupOf = [&items, lastWord, feedWithArc](std::size_t i, bool wordSeen) {
     const LineItem& item = items[i];
     if (item.Letter == 0) {
       if (!wordSeen) return kFront;
@@ -156,6 +175,7 @@ void OrderBlock(Line& line, const ConversionState& state) {
     }
     if (item.Letter == 'N' || item.Letter == 'O') return kFront;
     if (IsStoppingMWord(item)) return kStopping;
+    if (item.Letter == 'F' && feedWithArc) return kWithArc;
     if (IsSettingWord(item)) return kSettings;
     return kRest;
   };
@@ -166,9 +186,131 @@ void OrderBlock(Line& line, const ConversionState& state) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (groupOf(i, wordSeen) == group) AppendItem(ordered, items[i]);
       wordSeen = wordSeen || items[i].Letter != 0;
+      if (group == kRest && i == arcStart)
+        for (const LineItem& item : items)
+          if (item.Letter == 'F' && feedWithArc) AppendItem(ordered, item);
     }
   }
   BeginLine(line, ordered);
+}
+
+namespace {
+
+// A quick look at a line in a reading that passes codes through: whether it may hold a code
+// without a handler (G53 among them) or a code that takes its block's words from anywhere on
+// the line (G41-G44, G64). A G followed by a whole number in the table whose handler is none
+// of those is passed over; anything else is looked at word by word.
+bool MayNeedLook(std::string_view rest) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != 'G' && rest[i] != 'g') continue;
+    std::size_t k = i + 1;
+    std::size_t code = 0;
+    while (k < rest.size() && rest[k] >= '0' && rest[k] <= '9' && k - i <= 3)
+      code = code * 10 + static_cast<std::size_t>(rest[k++] - '0');
+    if (k == i + 1 || k - i > 3 || (k < rest.size() && rest[k] == '.')) return true;  // no plain number of 2 digits
+    const Handler handler = GHandler(static_cast<double>(code));
+    if (handler == UnknownG || handler == G41_G42 || handler == G43_G44 || handler == G64) return true;
+  }
+  return false;
+}
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
+
+bool TakesFromBlock(Handler owner, char letter) {
+  if (owner == G43_G44) return letter == 'H';
+  if (owner == G41_G42) return letter == 'D';
+  if (owner == G64) return letter == 'P' || letter == 'Q';
+  return false;
+}
+
+}  // namespace
+
+void PrepareBlock(Line& line, ConversionState& state) {
+  if (!state.MotionPassedThrough && !MayNeedLook(line.RestOfLine())) return;
+  std::vector<LineItem>& items = line.Items;
+  ListItems(line, items);
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t g53 = kNone, straightMove = kNone, firstAxis = kNone;
+  bool unknown = false, motion = false, owners = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
+    if (IsAxisLetter(item.Letter) && firstAxis == kNone) firstAxis = i;
+    if (item.Letter != 'G') continue;
+    const double code = NumberOrDefault(item.Text, 0.0);
+    const Handler handler = GHandler(code);
+    if (code == 53.0) {
+      if (g53 == kNone) g53 = i;
+    } else if (handler == UnknownG) {
+      unknown = true;
+    }
+    if (handler == G0_G1 && straightMove == kNone) straightMove = i;
+    motion = motion || IsMotionHandler(handler);
+    owners = owners || handler == G41_G42 || handler == G43_G44 || handler == G64;
+  }
+  // A G53 belongs to the line's G0/G1 move, named or continued; without one it passes through.
+  const bool straightMode = state.MotionModeSet && !state.MotionPassedThrough &&
+                            (state.MotionMode == 0.0 || state.MotionMode == 1.0);
+  if (straightMove == kNone && !motion && straightMode) straightMove = firstAxis;
+  if (g53 != kNone && straightMove == kNone) unknown = true;
+  // Axis words that would continue a motion code passed through continue it.
+  if (state.MotionPassedThrough && firstAxis != kNone && !motion) unknown = true;
+  if (unknown) {
+    line.PassThrough = true;
+    return;
+  }
+  if (g53 == kNone && !owners) return;
+
+  // The block's words follow their code: H after G43/G44, D after G41/G42, P and Q after G64,
+  // G53 after the move's first word.
+  constexpr char kBlockLetters[] = {'H', 'D', 'P', 'Q'};
+  std::size_t owner[std::size(kBlockLetters)];
+  for (std::size_t& o : owner) o = kNone;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].Letter != 'G') continue;
+    const Handler handler = GHandler(NumberOrDefault(items[i].Text, 0.0));
+    for (std::size_t b = 0; b < std::size(kBlockLetters); ++b)
+      if (owner[b] == kNone && TakesFromBlock(handler, kBlockLetters[b])) owner[b] = i;
+  }
+  auto ownerOf = [&](char letter) {
+    for (std::size_t b = 0; b < std::size(kBlockLetters); ++b)
+      if (kBlockLetters[b] == letter) return owner[b];
+    return kNone;
+  };
+  std::string& ordered = line.Ordered;
+  ordered.clear();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i == g53 || (items[i].Letter != 0 && ownerOf(items[i].Letter) != kNone)) continue;
+    AppendItem(ordered, items[i]);
+    if (i == straightMove && g53 != kNone) AppendItem(ordered, items[g53]);
+    for (std::size_t b = 0; b < std::size(kBlockLetters); ++b) {
+      if (owner[b] != i) continue;
+      for (const LineItem& item : items)
+        if (item.Letter == kBlockLetters[b]) AppendItem(ordered, item);
+    }
+  }
+  BeginLine(line, ordered);
+}
+
+PassedMCode FindPassedMCode(std::string_view source, const ReadingRules& reading) {
+  if (!std::memchr(source.data(), 'M', source.size()) && !std::memchr(source.data(), 'm', source.size())) return {};
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == ';') break;
+    if (c == '(') {
+      i = source.find(')', i);
+      if (i == std::string_view::npos) break;
+      continue;
+    }
+    if (c != 'M' && c != 'm') continue;
+    std::size_t start = i + 1;
+    if (reading.SpacesInWords)
+      while (start < source.size() && IsSpaceOrTab(source[start])) ++start;
+    std::size_t end = start;
+    while (end < source.size() && IsNumberChar(source[end])) ++end;
+    const double code = NumberOrDefault(source.substr(start, end - start), 0.0);
+    if (!HasMHandler(code, reading)) return {i, code};
+  }
+  return {};
 }
 
 Handler GHandler(double code) {
@@ -182,7 +324,51 @@ Handler GHandler(double code) {
   return UnknownG;
 }
 
+namespace {
+
+// A word of a line that passes through: the codes with handlers act as usual, but none moves.
+void DispatchPassedWord(Line& line, ConversionState& state) {
+  switch (line.WordLetter) {
+    case 'G': {
+      const Handler handler = GHandler(line.WordValue);
+      if (handler == UnknownG)
+        PassThroughG(line, state);
+      else if (IsMotionHandler(handler))
+        MotionCodeAsWritten(line, state, handler == G80);
+      else
+        handler(line, state);
+      return;
+    }
+    case 'D':
+    case 'N':
+    case 'S':
+      PassThroughWord(line, state);
+      return;
+    case 'O':
+      OWord(line, state);
+      return;
+    case 'F':
+      FWord(line, state);
+      return;
+    case 'M':
+      MWord(line, state);
+      return;
+    case 'T':
+      TWord(line, state);
+      return;
+    default:
+      if (line.WordLetter >= 'A' && line.WordLetter <= 'Z') WordAsWritten(line, state);
+      return;
+  }
+}
+
+}  // namespace
+
 void DispatchWord(Line& line, ConversionState& state) {
+  if (line.PassThrough) {
+    DispatchPassedWord(line, state);
+    return;
+  }
   if (ContinuesMotion(line, state)) {
     GHandler(state.MotionMode)(line, state);  // from the word just read
     return;
@@ -200,9 +386,16 @@ void DispatchWord(Line& line, ConversionState& state) {
     case 'F':
       FWord(line, state);
       return;
-    case 'G':
-      GHandler(line.WordValue)(line, state);
+    case 'G': {
+      const Handler handler = GHandler(line.WordValue);
+      if (handler == UnknownG && state.Run.Reading->PassThrough) {
+        PassThroughG(line, state);
+        return;
+      }
+      if (IsMotionHandler(handler)) state.MotionPassedThrough = false;
+      handler(line, state);
       return;
+    }
     case 'M':
       MWord(line, state);
       return;
@@ -213,8 +406,12 @@ void DispatchWord(Line& line, ConversionState& state) {
       TWord(line, state);
       return;
     default:
-      if (line.WordLetter >= 'A' && line.WordLetter <= 'Z') UnknownLetter(line, state);
-      return;  // a word that starts with any other character is dropped without a trace
+      if (line.WordLetter < 'A' || line.WordLetter > 'Z') return;  // dropped without a trace
+      if (state.Run.Reading->PassThrough && !ArcOnLine(line, state))
+        LetterInPlace(line, state);
+      else
+        UnknownLetter(line, state);
+      return;
   }
 }
 

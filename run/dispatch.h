@@ -20,6 +20,21 @@ void DispatchWord(Line& line, ConversionState& state);
 // comments after the last word stay last. Any other line is left as it is.
 void OrderBlock(Line& line, const ConversionState& state);
 
+// In a reading that passes codes through, a look at the line before its words are read: a
+// line that holds a G code without a handler (G53 without a G0/G1 move among them), or whose
+// axis words continue a motion code passed through, passes through as written
+// (Line::PassThrough). Otherwise the words a code takes from its block follow that code: H
+// after G43/G44, D after G41/G42, P and Q after G64, and G53 after the first word of the
+// line's G0/G1 move; the line is then read again in that order.
+void PrepareBlock(Line& line, ConversionState& state);
+
+// Where a source line has an M code without a handler (outside comments), and its number.
+struct PassedMCode {
+  std::size_t At = static_cast<std::size_t>(-1);  // the M's offset in the source line; -1 for none
+  double Code = 0.0;
+};
+PassedMCode FindPassedMCode(std::string_view source, const ReadingRules& reading);
+
 // The G handler for a G word's value, by its exact number: a code is never cut to another
 // (G59.1 is not G59, nor G43.1 G43). A number with a fraction has a handler only where that
 // code is handled (G90.1, G91.1, and G54 to G58 with any fraction, written as they stand);

@@ -46,6 +46,7 @@ struct RunEnd {
   RunOutcome Outcome = RunOutcome::Failed;
   std::optional<ConversionError> Error;  // a failed run's error
   std::vector<UnknownCodeUse> UnknownCodes;
+  std::vector<PassedThroughUse> PassedThrough;
   std::vector<Note> Notes;
 };
 
@@ -73,6 +74,7 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
                                             {.Progress = &progress, .Body = &sink, .Moves = moves, .Threads = threads});
     end.Notes = std::move(program.Notes);
     end.UnknownCodes = std::move(program.UnknownCodes);
+    end.PassedThrough = std::move(program.PassedThrough);
     EnterPhase(frontEnd, RunPhase::SavingFile);
     if (toStandardOutput) {
       NewFile output(ScratchFolderPath() + "/chordwright-output.nc");
@@ -167,6 +169,7 @@ RunOutcome RunConversion(FrontEnd& frontEnd, const ConversionRequest& request, M
     frontEnd.ShowError(text, end.Error->Place, &*end.Error);
   }
   if (!end.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(end.UnknownCodes);
+  if (!end.PassedThrough.empty()) frontEnd.ShowPassedThrough(end.PassedThrough);
   if (!end.Notes.empty()) frontEnd.ShowNotes(end.Notes);
   return end.Outcome;
 }

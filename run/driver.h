@@ -72,6 +72,10 @@ struct FrontEnd {
   // After the outcome of a run that kept unknown codes as comments, before the notes: which
   // codes, and where (worded by UnknownCodesText). A front end may leave them out.
   virtual void ShowUnknownCodes(const std::vector<UnknownCodeUse>& /*codes*/) {}
+  // After the outcome of a run that wrote codes without a handler as the program has them
+  // (the standard reading), before the notes: which codes, and where (worded by
+  // PassedThroughText). A front end may leave them out.
+  virtual void ShowPassedThrough(const std::vector<PassedThroughUse>& /*uses*/) {}
 };
 
 // "Line j of m"

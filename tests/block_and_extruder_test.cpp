@@ -31,22 +31,25 @@ TEST(Block, OnlyALineThatRunsAnArcIsPutInOrder) {
     const char* standard;
   };
   const Case cases[] = {
-      // A G2 or G3 word: settings first, stopping M words last, N in front.
+      // A G2 or G3 word: settings first, on a line of their own, stopping M words last, N in
+      // front; the feed on the first segment line, after its G1.
       {"G0 X0 Y0\nN5 G2 X10 Y0 I5 J0 S500 F1000 T2 M3 M5 M30",
-       "N5 S500 F1000 T2 M3 M5 G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000\r\nM30"},
-      {"G0 X0 Y0\nG3 X10 Y0 I5 J0 M1 M8 (coolant)", "M8 G1 X5.0000 Y-5.0000\r\nG1 X10.0000 Y0.0000\r\nM1 (COOLANT)"},
-      {"G0 X0 Y0\ng02 x10 y0 i5 j0 s7", "S7 G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+       "N5 S500 T2 M3 M5\r\nG1 F1000 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000\r\nM30"},
+      {"G0 X0 Y0\nG3 X10 Y0 I5 J0 M1 M8 (coolant)", "M8\r\nG1 X5.0000 Y-5.0000\r\nG1 X10.0000 Y0.0000\r\nM1 (coolant)"},
+      {"G0 X0 Y0\ng02 x10 y0 i5 j0 s7", "S7\r\nG1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
       // An arc mode continued by an axis word, by a centre word, by R.
-      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nX0 Y0 I-5 J0 F200", "F200 G1 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000"},
-      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nI-5 J0 X0 Y0 S9", "S9 G1 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000"},
-      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nR5 X0 Y0 F300", "F300 G1 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000"},
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nX0 Y0 I-5 J0 F200", "G1 F200 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000"},
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nI-5 J0 X0 Y0 S9", "S9\r\nG1 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000"},
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nR5 X0 Y0 F300", "G1 F300 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000"},
       // No arc: read as before, in its order.
       {"G0 X0 Y0\nG1 X10 F100 S5 M3", "G1 F100 X10.0000 S5 M3"},
       {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nG1 X0 F100 M3", "G1 F100 X0.0000 M3"},
       {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nG92 X0 Y0 F100", "G92 X0.0000 Y0.0000 F100"},
       {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nG51 X2 S3", "G51 X2.0000 S3"},
       {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nG68 R45 F100", "G68 R45.0000 F100"},
-      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nG28\nX0 F100", "(X0)\n F100"},
+      // G28 leaves the arc mode in force and the position unknown: no arc can follow.
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nG28\nX0 F100",
+       "error: Arc on line 4 starts where the program has not set its position"},
   };
   for (const Case& c : cases) EXPECT_EQ(LastOf(c.program, kStandard), c.standard) << c.program;
   // The legacy reading reads every line in its order.
@@ -59,7 +62,7 @@ TEST(Block, TheArcRunsAtItsBlocksFeed) {
   // A half circle of radius 5 (15.708 mm) at 1000 mm/min: 0.94 s, not 9.42 s at 100.
   const testing::Conversion c = Convert("G1 X0 Y0 F1000\nF100\nG2 X10 Y0 I5 J0 F1000", "100", "90", kStandard);
   EXPECT_EQ(testing::TimeLine(c), "(Total Running Time minimum = 0.94 Seconds. )");
-  EXPECT_EQ(c.Entries.back(), "F1000 G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000");
+  EXPECT_EQ(c.Entries.back(), "G1 F1000 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000");
 }
 
 // A comment between a move's words is written where it stands and the taking goes on; a
@@ -67,12 +70,12 @@ TEST(Block, TheArcRunsAtItsBlocksFeed) {
 TEST(Block, CommentsBetweenAMovesWords) {
   const std::pair<const char*, const char*> cases[] = {
       {"G0 X0 Y0\nG17 G2 (270 360) I5 J0 X10 Y0", "G17 (270 360) G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
-      {"G0 X0 Y0\nG2 X10 (a) (b) Y0 I5 (c) J0", "(A) (B) (C) G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
-      {"G0 X0 Y0\nG1 X5 (side) Y5", "(SIDE) G1 X5.0000 Y5.0000"},
-      {"G0 X0 Y0\nG1 (first) X5", "(FIRST) G1 X5.0000"},
-      {"G0 X0 Y0\nG1 X5 (last)", "G1 X5.0000 (LAST)"},
-      {"G0 X0 Y0\nG1 X5 (then) M3", "G1 X5.0000 (THEN)M3"},
-      {"G0 X0 Y0\nG1 X5 (open Y5", "G1 X5.0000 (OPEN Y5"},
+      {"G0 X0 Y0\nG2 X10 (a) (b) Y0 I5 (c) J0", "(a) (b) (c) G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+      {"G0 X0 Y0\nG1 X5 (side) Y5", "(side) G1 X5.0000 Y5.0000"},
+      {"G0 X0 Y0\nG1 (first) X5", "(first) G1 X5.0000"},
+      {"G0 X0 Y0\nG1 X5 (last)", "G1 X5.0000 (last)"},
+      {"G0 X0 Y0\nG1 X5 (then) M3", "G1 X5.0000 (then)M3"},
+      {"G0 X0 Y0\nG1 X5 (open Y5", "G1 X5.0000 (open Y5"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(LastOf(in, kStandard), out) << in;
   EXPECT_EQ(LastOf("G0 X0 Y0\nG17 G2 (270 360) I5 J0 X10 Y0", kLegacy), "error: Invalid floating point operation");

@@ -172,28 +172,39 @@ TEST(MachineWords, Lines) {
 
 // Every word that starts with a letter is accounted for: a letter that no handler takes is
 // kept as a comment, as an unknown M code is, and the user is told to check the file.
-TEST(UnknownLetters, AreKeptAsCommentsInBothReadings) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"H1 Q5 E3 %", "(H1)\n \n(Q5)\n \n(E3)"},
-      {"L2 U1 V-2 W0.5", "(L2)\n \n(U1)\n \n(V-2)\n \n(W0.5)"},
-      {"e-.5", "(E-0.5)"},
-      {"Q", "(Q0)"},
-      // Axis words with no motion code in force.
-      {"X5 Y6 Z7 A1 B2 C3", "(X5)\n \n(Y6)\n \n(Z7)\n \n(A1)\n \n(B2)\n \n(C3)"},
-      {"G1 X1\nG28\nX5", "(X5)"},
-      // I, J and K outside an arc mode.
-      {"G1 X1\nI5 J6 K7", "(I5)\n \n(J6)\n \n(K7)"},
-      {"I1", "(I1)"},
-      // An unknown letter leaves the motion code in force.
-      {"G1 X1\nE5 X2", "(E5)\n G1 X2.0000"},
+// Letters that no handler takes: the legacy reading keeps them as comments for the user to
+// check; the standard reading writes them in place (lengths as lengths) and notes them.
+TEST(UnknownLetters, KeptAsCommentsOrWrittenInPlace) {
+  struct Case {
+    const char* program;
+    const char* legacy;
+    const char* standard;
   };
-  for (ReadingMode reading : {ReadingMode::Legacy, ReadingMode::Standard}) {
-    for (const auto& [in, out] : cases) {
-      const testing::Conversion c = Convert(in, "1", "10", reading);
-      ASSERT_FALSE(c.Entries.empty()) << in;
-      EXPECT_EQ(c.Entries.back(), out) << in;
-      EXPECT_TRUE(c.UnknownCodeSeen) << in;
-    }
+  const Case cases[] = {
+      {"H1 Q5 E3 %", "(H1)\n \n(Q5)\n \n(E3)", "H1 Q5.0000 E3"},
+      {"L2 U1 V-2 W0.5", "(L2)\n \n(U1)\n \n(V-2)\n \n(W0.5)", "L2 U1 V-2 W0.5"},
+      {"e-.5", "(E-0.5)", "E-0.5"},
+      {"Q", "(Q0)", "Q0.0000"},
+      {"G20\nQ1 R2 L3", "(Q1)\n R2 \n(L3)", "Q25.4000 R2 L3"},
+      // Axis words with no motion code in force.
+      {"X5 Y6 Z7 A1 B2 C3", "(X5)\n \n(Y6)\n \n(Z7)\n \n(A1)\n \n(B2)\n \n(C3)",
+       "X5.0000 Y6.0000 Z7.0000 A1 B2 C3"},
+      // I, J and K outside an arc mode.
+      {"G1 X1\nI5 J6 K7", "(I5)\n \n(J6)\n \n(K7)", "I5.0000 J6.0000 K7.0000"},
+      {"I1", "(I1)", "I1.0000"},
+      // An unknown letter leaves the motion code in force.
+      {"G1 X1\nE5 X2", "(E5)\n G1 X2.0000", "E5 G1 X2.0000"},
+  };
+  for (const Case& c : cases) {
+    const testing::Conversion legacy = Convert(c.program, "1", "10", ReadingMode::Legacy);
+    ASSERT_FALSE(legacy.Entries.empty()) << c.program;
+    EXPECT_EQ(legacy.Entries.back(), c.legacy) << c.program;
+    EXPECT_TRUE(legacy.UnknownCodeSeen) << c.program;
+    const testing::Conversion standard = Convert(c.program, "1", "10", ReadingMode::Standard);
+    ASSERT_FALSE(standard.Entries.empty()) << c.program;
+    EXPECT_EQ(standard.Entries.back(), c.standard) << c.program;
+    EXPECT_FALSE(standard.UnknownCodeSeen) << c.program;
+    EXPECT_FALSE(standard.PassedThrough.empty()) << c.program;
   }
   // Where the readings differ: the standard reading's moves take the extruder's E.
   EXPECT_EQ(Convert("G1 Y10 E2.5", "1", "10", ReadingMode::Legacy).Entries.back(), "G1 Y10.0000 \n(E2.5)");
@@ -202,8 +213,12 @@ TEST(UnknownLetters, AreKeptAsCommentsInBothReadings) {
   EXPECT_EQ(Convert("E 5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)");  // "5" is left, dropped
   // Legacy: E takes "Q5" as its text (5), and Q5 is then read as a word of its own.
   EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)\n \n(Q5)");
-  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Standard).Entries.back(), "(E0)\n \n(Q5)");
-  EXPECT_FALSE(Convert("% 12 #1", "1", "10", ReadingMode::Standard).UnknownCodeSeen);
+  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Standard).Entries.back(), "E0 Q5.0000");
+  // On a line that runs an arc a letter no handler takes is still kept as a comment, on a
+  // line of its own.
+  const testing::Conversion arc = Convert("G0 X0 Y0\nG2 X10 Y0 I5 J0 Q3", "100", "90", ReadingMode::Standard);
+  EXPECT_EQ(arc.Entries.back(), "G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000\r\n(Q3)");
+  EXPECT_TRUE(arc.UnknownCodeSeen);
 }
 
 TEST(MachineWords, FeedsRaiseTheRapidRateAndDwellsCount) {

@@ -196,9 +196,10 @@ TEST_F(CommandLine, ErrorsSayFileLineCauseAndRemedy) {
        "write the value as a plain number"},
       {"radius form, legacy reading", "G0 X0 Y0\nG2 X10 Y0 R5\n", {}, 2, "Invalid floating point operation",
        "the arc is in the radius form (R), which the legacy reading does not read", "use --reading standard"},
-      {"R arc before any move", "G2 X10 Y0 R5\n", {"--reading=standard"}, 1,
-       "Arc on line 1 has a radius too small to reach its end point",
-       "the arc is in the radius form (R), but no move before it set its start point",
+      {"arc before any move", "G2 X10 Y0 R5\n", {"--reading=standard"}, 1,
+       "Arc on line 1 starts where the program has not set its position",
+       "no move before the arc named both axes of its plane, or a code before it (G28, G30, G10, G38, "
+       "G92.1, ...) left the position unknown",
        "move to the arc's start point before the arc"},
       {"too many segments", "G0 X0 Y0\nG2 X0 Y0 I1\n", {"--max-segment-length=0.000001"}, 2,
        "Arc on line 2 needs more than 1000000 segments",

@@ -33,13 +33,15 @@ bool IsKnownError(const std::string& text) {
   static const std::regex arcLimits(
       "Arc on line [0-9]+ (needs more than [0-9]+ segments|"
       "has a radius too small to reach its end point|"
+      "starts where the program has not set its position|"
       "ends [0-9]+\\.[0-9]{4} mm off its circle, but fits it with "
       "(incremental|absolute) arc centres)");
   static const std::regex drillingCycle("Drilling cycle G[0-9]+ on line [0-9]+: .+");
+  static const std::regex changesReading("G[0-9.]+ is not supported: it changes how the program's coordinates are read");
   return text == "Invalid floating point operation" || text == "Floating point division by zero" ||
          text == "Floating point overflow" || text == "Out of memory" ||
          text == "Parameters, expressions and subroutines are not supported" || std::regex_match(text, arcLimits) ||
-         std::regex_match(text, drillingCycle);
+         std::regex_match(text, drillingCycle) || std::regex_match(text, changesReading);
 }
 
 std::vector<fs::path> CorpusPrograms() {

@@ -142,7 +142,7 @@ TEST(DrillingCycles, LinesAsWritten) {
       {"N20 G99 G82 X10 Y10 Z-2 R1 P0.5 M8",
        "N20 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000 M8"},
       // The cycle's words wherever they stand on its line (comments are upper-cased as on any line).
-      {"G81 X10 M8 Y10 (hole) Z-2 R1", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000 M8 (HOLE)"},
+      {"G81 X10 M8 Y10 (hole) Z-2 R1", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000 M8 (hole)"},
       // Under G91 the moves are written as increments.
       {"G91 G81 X10 Z-3 R-4", "G91 G0 X10.0000\r\nG0 Z-4.0000\r\nG1 Z-3.0000\r\nG0 Z3.0000"},
       // A move on the line before the cycle keeps its own line.

@@ -39,8 +39,8 @@ TEST(StandardReading, SpacesBetweenLetterAndNumber) {
       {"G1 X \t 4", "G1 X4.0000", "G1 X4.0000"},
       {"G1 X Y5", "G1 X0.0000 Y5.0000", "G1 X5.0000 Y5.0000"},  // standard: X reads 0
       {"G1 X +2 Y .5", "G1 X2.0000 Y0.5000", "G1 X2.0000 Y0.5000"},
-      {"G1 X 3(note)", "G1 X3.0000 (NOTE)", "G1 X3.0000 (NOTE)"},
-      {"G1 X 3;note", "G1 X3.0000 ;NOTE", "G1 X3.0000 ;NOTE"},
+      {"G1 X 3(note)", "G1 X3.0000 (note)", "G1 X3.0000 (NOTE)"},
+      {"G1 X 3;note", "G1 X3.0000 ;note", "G1 X3.0000 ;NOTE"},
       {"N 10 G1 X2", "N10 G1 X2.0000", "N10 G1 X2.0000"},
       {"G1 X2 Y3", "G1 X2.0000 Y3.0000", "G1 X2.0000 Y3.0000"},  // no blanks: the same
       {"X 7 Y 8", "G0 X7.0000 Y8.0000", "G0 X7.0000 Y8.0000"},  // the move continues, G0 written once
@@ -66,14 +66,14 @@ TEST(StandardReading, RadiusFormInEveryPlane) {
       {"G17\nG3 X8 Y0 R-5", "130", "G1 X4.0000 Y-8.0000\r\nG1 X8.0000 Y0.0000"},
       {"G17\nG2 X8 Y0 R-5", "130", "G1 X4.0000 Y8.0000\r\nG1 X8.0000 Y0.0000"},
       // XZ: G2 and G3 as seen from +Y, the other way in the angle frame.
-      {"G18\nG2 X8 Z0 R5", "60", "G1 X4.0000 Z-2.0000\nG1 X8.0000 Z0.0000"},
-      {"G18\nG3 X8 Z0 R5", "60", "G1 X4.0000 Z2.0000\nG1 X8.0000 Z0.0000"},
-      {"G18\nG2 X8 Z0 R-5", "130", "G1 X4.0000 Z-8.0000\nG1 X8.0000 Z0.0000"},
-      {"G18\nG3 X8 Z0 R-5", "130", "G1 X4.0000 Z8.0000\nG1 X8.0000 Z0.0000"},
-      {"G19\nG3 Y8 Z0 R5", "60", "G1 Y4.0000 Z-2.0000\nG1 Y8.0000 Z0.0000"},
-      {"G19\nG2 Y8 Z0 R5", "60", "G1 Y4.0000 Z2.0000\nG1 Y8.0000 Z0.0000"},
-      {"G19\nG3 Y8 Z0 R-5", "130", "G1 Y4.0000 Z-8.0000\nG1 Y8.0000 Z0.0000"},
-      {"G19\nG2 Y8 Z0 R-5", "130", "G1 Y4.0000 Z8.0000\nG1 Y8.0000 Z0.0000"},
+      {"G18\nG2 X8 Z0 R5", "60", "G1 X4.0000 Z-2.0000\r\nG1 X8.0000 Z0.0000"},
+      {"G18\nG3 X8 Z0 R5", "60", "G1 X4.0000 Z2.0000\r\nG1 X8.0000 Z0.0000"},
+      {"G18\nG2 X8 Z0 R-5", "130", "G1 X4.0000 Z-8.0000\r\nG1 X8.0000 Z0.0000"},
+      {"G18\nG3 X8 Z0 R-5", "130", "G1 X4.0000 Z8.0000\r\nG1 X8.0000 Z0.0000"},
+      {"G19\nG3 Y8 Z0 R5", "60", "G1 Y4.0000 Z-2.0000\r\nG1 Y8.0000 Z0.0000"},
+      {"G19\nG2 Y8 Z0 R5", "60", "G1 Y4.0000 Z2.0000\r\nG1 Y8.0000 Z0.0000"},
+      {"G19\nG3 Y8 Z0 R-5", "130", "G1 Y4.0000 Z-8.0000\r\nG1 Y8.0000 Z0.0000"},
+      {"G19\nG2 Y8 Z0 R-5", "130", "G1 Y4.0000 Z8.0000\r\nG1 Y8.0000 Z0.0000"},
       // I, J and K on an R line are taken but not used.
       {"G17\nG3 X8 Y0 R5 I99 J-99 K7", "60", "G1 X4.0000 Y-2.0000\r\nG1 X8.0000 Y0.0000"},
       // Inch: R0.5 on a 1-inch chord is a half circle about (12.7, 0).
@@ -147,10 +147,10 @@ TEST(StandardReading, ArcsEndAtTheProgrammedPoint) {
 TEST(StandardReading, FullCirclesInEveryPlane) {
   const std::pair<const char*, const char*> cases[] = {
       {"G17\nG3 X10 Y0 I-5 J0", "G1 X5.0000 Y5.0000\r\nG1 X0.0000 Y0.0000\r\nG1 X5.0000 Y-5.0000\r\nG1 X10.0000 Y0.0000"},
-      {"G18\nG3 X10 Z0 I-5 K0", "G1 X5.0000 Z-5.0000\nG1 X0.0000 Z0.0000\nG1 X5.0000 Z5.0000\nG1 X10.0000 Z0.0000"},
-      {"G18\nG2 X10 Z0 I-5 K0", "G1 X5.0000 Z5.0000\nG1 X0.0000 Z0.0000\nG1 X5.0000 Z-5.0000\nG1 X10.0000 Z0.0000"},
+      {"G18\nG3 X10 Z0 I-5 K0", "G1 X5.0000 Z-5.0000\r\nG1 X0.0000 Z0.0000\r\nG1 X5.0000 Z5.0000\r\nG1 X10.0000 Z0.0000"},
+      {"G18\nG2 X10 Z0 I-5 K0", "G1 X5.0000 Z5.0000\r\nG1 X0.0000 Z0.0000\r\nG1 X5.0000 Z-5.0000\r\nG1 X10.0000 Z0.0000"},
       {"G19\nG0 X0 Y10 Z0\nG2 Y10 Z0 J-5 K0",
-       "G1 Y5.0000 Z-5.0000\nG1 Y0.0000 Z0.0000\nG1 Y5.0000 Z5.0000\nG1 Y10.0000 Z0.0000"},
+       "G1 Y5.0000 Z-5.0000\r\nG1 Y0.0000 Z0.0000\r\nG1 Y5.0000 Z5.0000\r\nG1 Y10.0000 Z0.0000"},
   };
   for (const auto& [lines, entry] : cases) {
     const std::string program = std::string("G0 X10 Y0 Z0\n") + lines;
@@ -163,10 +163,11 @@ TEST(StandardReading, FullCirclesInEveryPlane) {
 TEST(StandardReading, XzArcsTurnAsSeenFromPlusY) {
   // From X10 Z0 about (0, 0) to X0 Z10: G3 goes the long way round through Z-10.
   const std::pair<const char*, const char*> cases[] = {
-      {"G3 X0 Z10 I-10 K0", "G1 X0.0000 Z-10.0000\nG1 X-10.0000 Z0.0000\nG1 X0.0000 Z10.0000"},
+      {"G3 X0 Z10 I-10 K0", "G1 X0.0000 Z-10.0000\r\nG1 X-10.0000 Z0.0000\r\nG1 X0.0000 Z10.0000"},
       {"G2 X0 Z10 I-10 K0", "G1 X0.0000 Z10.0000"},
-      {"G2.5 X0 Z10 I-10 K0", "(G2.5)\n \n(X0)\n \n(Z10)\n \n(I-10)\n \n(K0)"},  // no arc: never cut to G2
-      {"G3 X0 Z10 R-10", "G1 X0.0000 Z-10.0000\nG1 X-10.0000 Z0.0000\nG1 X0.0000 Z10.0000"},
+      // No arc: never cut to G2, but passed through with its words.
+      {"G2.5 X0 Z10 I-10 K0", "G2.5 X0.0000 Z10.0000 I-10.0000 K0.0000"},
+      {"G3 X0 Z10 R-10", "G1 X0.0000 Z-10.0000\r\nG1 X-10.0000 Z0.0000\r\nG1 X0.0000 Z10.0000"},
       {"G2 X0 Z10 R10", "G1 X0.0000 Z10.0000"},
   };
   for (const auto& [line, entry] : cases) {

@@ -21,15 +21,17 @@ struct Conversion {
   std::string CauseWord;
   std::int64_t ErrorLine = 0;  // the line the run failed on, 1-based
   std::vector<UnknownCodeUse> UnknownCodes;
+  std::vector<PassedThroughUse> PassedThrough;
 };
 
 // The body cut into its entries (each without its CR LF) where the driver says they end:
-// entries may hold CR LF themselves (segments of XY arcs).
+// entries may hold CR LF themselves (segments of arcs). A line that wrote nothing of its own
+// (an opening % line) has an empty entry.
 inline std::vector<std::string> EntriesOf(const std::string& body, const std::vector<std::size_t>& entryEnds) {
   std::vector<std::string> entries;
   std::size_t previous = 0;
   for (std::size_t end : entryEnds) {
-    entries.push_back(body.substr(previous, end - previous - 2));
+    entries.push_back(end == previous ? std::string() : body.substr(previous, end - previous - 2));
     previous = end;
   }
   return entries;
@@ -54,6 +56,7 @@ inline Conversion Convert(std::string_view program, std::string length = "1", st
     result.UnknownCodeSeen = converted.UnknownCodeSeen;
     result.Notes = converted.Notes;
     result.UnknownCodes = converted.UnknownCodes;
+    result.PassedThrough = converted.PassedThrough;
   } catch (const ConversionError& e) {
     result.Error = e.what();
     result.Cause = e.Cause;

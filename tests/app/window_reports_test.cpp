@@ -66,7 +66,7 @@ TEST(WindowTexts, RemediesNameTheWindowsSettings) {
        "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
       {ErrorCause::TooManySegments, "Raise Max Segment Length or Max Angle."},
       {ErrorCause::DeviationNeedsTooManySegments, "Raise Max Deviation."},
-      {ErrorCause::RadiusArcStartUnset, "Move to the arc's start point before the arc."},
+      {ErrorCause::ArcStartNotSet, "Move to the arc's start point before the arc."},
   };
   for (const auto& [cause, remedy] : cases) {
     const ConversionError error("x", cause);
@@ -85,18 +85,19 @@ TEST(WindowTexts, EveryKindOfNoteWithItsLine) {
       {.Kind = NoteKind::MoreArcsOffCircle, .Distance = 0.0063, .Count = 1234, .LastLine = 4180},
   };
   EXPECT_EQ(
-      NotesReport({{"G28", 3, 3, 1}}, notes).Text.toStdString(),
+      NotesReport({{"G28", 3, 3, 1}}, {{"M104", {7, 9}, 2, 9}}, notes).Text.toStdString(),
       "unknown codes: G28 (line 3)\n"
+      "passed through as written: M104 (lines 7, 9)\n"
       "1,236 arcs end up to 0.0063 mm off their circle: lines 12-4180\n"
       "line 14: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
       "(--reading standard)");
-  EXPECT_EQ(NotesReport({}, {notes[0]}).Text.toStdString(),
+  EXPECT_EQ(NotesReport({}, {}, {notes[0]}).Text.toStdString(),
             "line 12: arc ends 0.0050 mm off its circle");
 
   std::vector<Note> manyKinds;  // kinds yet to come are listed as the others are
   for (int kind = 0; kind < 23; ++kind)
     manyKinds.push_back({.Kind = static_cast<NoteKind>(10 + kind), .Line = 1});
-  const QStringList lines = NotesReport({}, manyKinds).Text.split(QLatin1Char('\n'));
+  const QStringList lines = NotesReport({}, {}, manyKinds).Text.split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 21);
   EXPECT_EQ(lines.back(), "... and 3 more lines of notes");
 }
@@ -136,7 +137,7 @@ TEST(NotesBox, HoldsEveryNoteWhole) {
   const QStringList expected = {
       QString::fromStdString("unknown codes: M\\x1b[2J" + std::string(300, 'x') + " (line 3)"),
       QStringLiteral("200 arcs end up to 0.5000 mm off their circle: lines 1-200")};
-  Message report = NotesReport(unknownCodes, notes);
+  Message report = NotesReport(unknownCodes, {}, notes);
   EXPECT_EQ(report.Caption, "Notes on the Conversion");
   EXPECT_TRUE(report.Scrolls);
   EXPECT_EQ(report.Text.split(QLatin1Char('\n')), expected);

@@ -5,24 +5,16 @@
 (Note: All dimensions are converted to mm)
 (Total Running Time minimum = 0.00 Seconds. )
 (codes with a fraction that have no handler of their own)
-(G59.1)
-(G61.1)
-(G43.1)
- 
-(Z-12.5)
-(G17.1)
-(G92.1)
-(G28.1)
-(G38.2)
- 
-(Z-5)
- F100
-(G1.5)
- 
-(X1)
-(G94.1)
-(M862.3)
-(M3.5)
+G59.1
+G61.1
+G43.1 Z-12.5000
+G92.1
+G28.1
+G38.2 Z-5.0000 F100
+G1.5 X1.0000
+G94.1
+M862.3
+M3.5
 (codes with a fraction that are handled, as they stand)
 G90.1
 G91.1

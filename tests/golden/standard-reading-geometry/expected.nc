@@ -3,12 +3,12 @@
 (Max Straight segment length = 100.0000mm)
 (Max arc angle of segment around centre = 45.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 28.27 Seconds. )
+(Total Running Time minimum = 57.46 Seconds. )
 (standard reading: where arcs end, full circles, spaces inside words)
 G21 G17 G90
 G0 X10.0000 Y0.0000 Z0.0000
 (an end 5 mm off its circle: the arc ends at the programmed point)
-F600 G1 X7.0711 Y7.0711
+G1 F600 X7.0711 Y7.0711
 G1 X0.0000 Y5.0000
 G0 X10.0000 Y0.0000
 (an end 0.0001 mm from the start: a short arc, not a full circle)
@@ -48,4 +48,4 @@ G0 X30.6022 Y-2.5000
 G1 F300 X31.0000 Y0.0000 Z20.0000
 G1 X0.0000 Y5.0000
 N20 G1 X1.0000 Y0.5000
-G1 X2.0000 (TWO)
+G1 X2.0000 (two)

@@ -6,44 +6,20 @@
 (Total Running Time minimum = 10.37 Seconds. )
 (letters that no handler takes are kept for the user to check)
 G21 G90 G17
-(X5)
- 
-(Y6)
- (AXIS WORDS BEFORE ANY MOTION CODE)
-(I1)
- 
-(J2)
- 
-(K3)
- (CENTRE WORDS OUTSIDE AN ARC MODE)
+X5.0000 Y6.0000 (axis words before any motion code)
+I1.0000 J2.0000 K3.0000 (centre words outside an arc mode)
 G1 F100 X1.0000 Y1.0000
 G1 Y10.0000 E2.50000
-G1 X2.0000 
-(Q1)
- 
-(L2)
- 
-(H3)
-(U1)
- 
-(V2)
- 
-(W3)
-G1 X3.0000 
-(I4)
+G1 X2.0000 Q1.0000 L2 H3
+U1 V2 W3
+G1 X3.0000 I4.0000
 G1 X4.0000 Y11.0000 E2.05000
 G1 X5.0000 Y10.0000 E1.60000
 G1 X4.0000 Y9.0000 E1.15000
 G1 X3.0000 Y10.0000 E0.70000
-(A FULL CIRCLE)
-(E-0.5)
- 
-(Q1)
-(E0)
- 
-(Q5)
-(G28)
- 
-(X0)
-(NO LETTER: DROPPED)
+(a full circle)
+E-0.5 Q1.0000
+E0 Q5.0000
+G28 X0.0000
+(no letter: dropped)
 M30
