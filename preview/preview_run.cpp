@@ -79,6 +79,7 @@ struct RecordingFrontEnd : FrontEnd {
   }
   bool StopRequested() override { return Inner.StopRequested(); }
   void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override { Inner.ShowUnknownCodes(codes); }
+  void ShowPassedThrough(const std::vector<PassedThroughUse>& uses) override { Inner.ShowPassedThrough(uses); }
   FrontEnd& Inner;
   RecordedRun Run;
   std::int64_t Lines = 0;    // the program's lines, as the progress counts them
@@ -146,6 +147,7 @@ RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, 
         source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder, .Threads = UsableProcessors()});
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
     run.UnknownCodes = program.UnknownCodes;
+    run.PassedThrough = program.PassedThrough;
     run.Notes = program.Notes;
     run.Figures = program.Figures;
     if (recorder.Seconds) path.Totals.RunningTimeText = RunningTimeText(*recorder.Seconds);
@@ -196,6 +198,7 @@ RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, 
     else
       frontEnd.ShowFinished(run.Figures);
     if (!run.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(run.UnknownCodes);
+    if (!run.PassedThrough.empty()) frontEnd.ShowPassedThrough(run.PassedThrough);
     if (!run.Notes.empty()) frontEnd.ShowNotes(run.Notes);
     return run.Outcome;
   }
