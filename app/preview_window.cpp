@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/error_report.h"
+#include "conversion/run_figures.h"
 #include "preview/hit_test.h"
 #include "preview/preview_run.h"
 #include "preview/qt_canvas.h"
@@ -358,10 +359,8 @@ void PreviewWindow::ShowRecorded(std::shared_ptr<PreviewProgram> program) {
     ErrorReportLabel->show();
   }
   const preview::Summary& totals = program->Path.Totals;
-  Summary = QStringLiteral("Lines: %1   Arcs: %2   Segments: %3")
-                .arg(totals.Lines)
-                .arg(totals.Arcs)
-                .arg(totals.Segments);
+  Summary = QString::fromStdString("Lines: " + GroupedDigits(totals.Lines) + "   Arcs: " +
+                                   GroupedDigits(totals.Arcs) + "   Segments: " + GroupedDigits(totals.Segments));
   if (!program->Outcome.empty())
     Summary += QStringLiteral("   ") + QString::fromStdString(program->Outcome);
   StatusLine->setText(Summary);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "conversion/run_figures.h"
+
 namespace chordwright::preview {
 
 namespace {
@@ -110,8 +112,8 @@ void DrawLegend(Canvas& canvas, const Scene& scene, double text, double width) {
   const double line = text * kLineStep;
   double y = margin + text;
   const char* views[] = {"XY (top)", "XZ (front)", "YZ (side)"};
-  canvas.Text({margin, y}, "Lines: " + std::to_string(s.Lines) + "   Arcs: " + std::to_string(s.Arcs) +
-                               "   Segments: " + std::to_string(s.Segments),
+  canvas.Text({margin, y}, "Lines: " + GroupedDigits(s.Lines) + "   Arcs: " + GroupedDigits(s.Arcs) +
+                               "   Segments: " + GroupedDigits(s.Segments),
               text, kTextColour);
   y += line;
   std::string limits = "Limits: segment length " + s.MaxSegmentLengthText + " mm, angle " + s.MaxAngleText + " degrees";

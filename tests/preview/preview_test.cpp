@@ -332,6 +332,9 @@ TEST_F(PreviewTest, LegendHasTheCountsLimitsAndRunningTime) {
   EXPECT_NE(svg.find(">20 mm</text>"), std::string::npos);  // the scale bar
   EXPECT_EQ(svg.find("deviation"), std::string::npos);       // no such limit
 
+  path.Totals.Lines = 1434000;  // counts with thousands separators, as a run's end says them
+  EXPECT_NE(PreviewSvg(path, Options()).find("Lines: 1,434,000   Arcs: 1   Segments: 36"), std::string::npos);
+
   path.Totals.MaxDeviationText = "0.0100";
   EXPECT_NE(PreviewSvg(path, Options()).find("segment length 1.0 mm, angle 5&lt;&amp;&gt; degrees, deviation 0.0100 mm"),
             std::string::npos);
