@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 
 #include "conversion/error_causes.h"
+#include "conversion/note_groups.h"
 #include "conversion/number_text.h"
+#include "conversion/run_figures.h"
 
 namespace chordwright::app {
 namespace {
@@ -30,6 +32,8 @@ std::string RemedyWords(Remedy remedy) {
       return "Choose the Standard reading";
     case Remedy::RaiseSegmentLimits:
       return "raise Max Segment Length or Max Angle";
+    case Remedy::RaiseDeviationLimit:
+      return "raise Max Deviation";
     case Remedy::AbsoluteCentres:
       return "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini";
     case Remedy::None:
@@ -43,17 +47,21 @@ std::string RemedyWords(Remedy remedy) {
   return RemedyText(remedy);
 }
 
-// A note with the line it names.
-std::string NoteLine(const Note& note) {
-  switch (note.Kind) {
+// The notes of one kind: a single note with the line it names, several with their count,
+// largest figure and lines.
+std::string NoteLine(const NoteGroup& group) {
+  switch (group.Kind) {
     case NoteKind::ArcOffCircle:
-      return "line " + std::to_string(note.Line) + ": arc ends " + FixedText(note.Distance, 4) + " mm off its circle";
+    case NoteKind::MoreArcsOffCircle:  // counted with ArcOffCircle
+      if (group.Count == 1)
+        return LinesText(group) + ": arc ends " + FixedText(group.Largest, 4) +
+               " mm off its circle";
+      return GroupedDigits(group.Count) + " arcs end up to " + FixedText(group.Largest, 4) +
+             " mm off their circle: " + LinesText(group);
     case NoteKind::LegacyXzArc:
-      return "line " + std::to_string(note.Line) +
+      return LinesText(group) +
              ": XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
              "(--reading standard)";
-    case NoteKind::MoreArcsOffCircle:
-      return "... and " + std::to_string(note.Count) + " more arcs off their circles";
   }
   return {};
 }
@@ -125,7 +133,9 @@ Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::
   std::vector<std::string> notes;
   if (!unknownCodes.empty()) notes.push_back(UnknownCodesText(unknownCodes));
   if (!passedThrough.empty()) notes.push_back(PassedThroughText(passedThrough));
-  for (const Note& note : runNotes) notes.push_back(NoteLine(note));
+  const NoteLines lines = NoteLinesOf(runNotes);
+  for (const NoteGroup& group : lines.Shown) notes.push_back(NoteLine(group));
+  if (lines.LeftOut > 0) notes.push_back(MoreNoteLinesText(lines.LeftOut));
   QString text;
   for (std::size_t i = 0; i < notes.size(); ++i) {
     if (i) text += QLatin1Char('\n');

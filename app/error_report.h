@@ -33,10 +33,12 @@ void ShowErrorReport(const WindowSeams& seams, QWidget* parent, std::string_view
                      const std::optional<ErrorPlace>& place = std::nullopt,
                      const ConversionError* error = nullptr);
 
-// The notes of a run, every one whole, one a line, for a box that scrolls: the unknown-codes
-// summary first, when there are any, then the notes, each with its line ("line 12: arc ends
-// 0.0050 mm off its circle").
-Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes, const std::vector<PassedThroughUse>& passedThrough,
-                    const std::vector<Note>& notes);
+// The notes of a run, every line whole, for a box that scrolls: the unknown-codes summary
+// first, when there are any, then the codes passed through as written, then the notes one
+// kind a line (NoteLinesOf): a single note with its line ("line 12: arc ends 0.0050 mm off
+// its circle"), several with their lines ("37 arcs end up to 0.0021 mm off their circle:
+// lines 12-418").
+Message NotesReport(const std::vector<UnknownCodeUse>& unknownCodes,
+                    const std::vector<PassedThroughUse>& passedThrough, const std::vector<Note>& notes);
 
 }  // namespace chordwright::app

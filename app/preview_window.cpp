@@ -1,5 +1,6 @@
 #include "app/preview_window.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/error_report.h"
+#include "conversion/run_figures.h"
 #include "preview/hit_test.h"
 #include "preview/preview_run.h"
 #include "preview/qt_canvas.h"
@@ -81,7 +84,11 @@ std::shared_ptr<PreviewProgram> ConvertForPreview(const std::string& inputPath,
   try {
     input.emplace(inputPath);
   } catch (const ConversionError& e) {
-    program->Outcome = e.what();
+    // The system's reason for a failed file operation follows the error's own text.
+    program->ErrorText = e.what();
+    if (!e.SystemReason.empty()) program->ErrorText += ": " + e.SystemReason;
+    program->Outcome = program->ErrorText;
+    program->Error = e;
     return program;
   }
   KeptLines source(*input, *program);
@@ -89,7 +96,12 @@ std::shared_ptr<PreviewProgram> ConvertForPreview(const std::string& inputPath,
   try {
     const preview::RecordedRun run =
         preview::RecordLines(source, settings, program->Path, &progress);
-    if (run.Outcome == RunOutcome::Failed) program->Outcome = "Error: " + run.ErrorText;
+    if (run.Outcome == RunOutcome::Failed) {
+      program->Outcome = "Error: " + run.ErrorText;
+      program->ErrorText = run.ErrorText;
+      program->Place = run.Place;
+      program->Error = run.Error;
+    }
   } catch (const PreviewCancelled&) {
     return nullptr;
   }
@@ -126,6 +138,7 @@ preview::DrawOptions PreviewView::Options() const {
   options.Height = std::max(height(), 16);
   options.ShowProgram = ShowProgram;
   options.ShowSegments = ShowSegments;
+  options.Plane = Plane_;
   options.View = View;
   return options;
 }
@@ -148,6 +161,16 @@ void PreviewView::SetShowSegments(bool show) {
   ShowSegments = show;
   Shown = QImage();
   RequestRender();
+}
+
+void PreviewView::SetPlane(preview::ViewPlane plane) {
+  if (plane == Plane_) return;
+  Plane_ = plane;
+  Shown = QImage();  // a picture of another plane says nothing of this one
+  if (Program)
+    FitToWindow();
+  else
+    update();
 }
 
 void PreviewView::RequestRender() {
@@ -219,7 +242,7 @@ void PreviewView::mouseMoveEvent(QMouseEvent* event) {
   }
   if (!Program) return;
   const std::optional<std::size_t> move =
-      preview::MoveAt(Program->Path, preview::ViewPlane::XY, View, {at.x(), at.y()}, kHoverReach);
+      preview::MoveAt(Program->Path, Plane_, View, {at.x(), at.y()}, kHoverReach);
   if (!move) {
     emit Hovered(QString());
     return;
@@ -248,6 +271,23 @@ PreviewWindow::PreviewWindow(std::string inputPath, ConversionSettings settings,
   resize(900, 700);
 
   View = new PreviewView(this);
+  // The views, one of them chosen at a time; the keys Alt+T, Alt+F and Alt+S choose them.
+  auto* views = new QButtonGroup(this);
+  const struct {
+    QPushButton*& Button;
+    const char* Name;
+    const char* Text;
+    preview::ViewPlane Plane;
+  } viewButtons[] = {{TopButton, "TopButton", "&Top (XY)", preview::ViewPlane::XY},
+                     {FrontButton, "FrontButton", "&Front (XZ)", preview::ViewPlane::XZ},
+                     {SideButton, "SideButton", "&Side (YZ)", preview::ViewPlane::YZ}};
+  for (const auto& v : viewButtons) {
+    v.Button = new QPushButton(QString::fromUtf8(v.Text), this);
+    v.Button->setObjectName(QString::fromUtf8(v.Name));
+    v.Button->setCheckable(true);
+    views->addButton(v.Button, static_cast<int>(v.Plane));
+  }
+  TopButton->setChecked(true);
   FitButton = new QPushButton(QStringLiteral("Fit to Window"), this);
   FitButton->setObjectName(QStringLiteral("FitButton"));
   ProgramBox = new QCheckBox(QStringLiteral("Program"), this);
@@ -259,17 +299,31 @@ PreviewWindow::PreviewWindow(std::string inputPath, ConversionSettings settings,
   StatusLine = new QLabel(QStringLiteral("Converting for the preview"), this);
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
   StatusLine->setTextFormat(Qt::PlainText);
+  ErrorReportLabel = new QLabel(this);
+  ErrorReportLabel->setObjectName(QStringLiteral("ErrorReportLabel"));
+  ErrorReportLabel->setTextFormat(Qt::PlainText);
+  ErrorReportLabel->setWordWrap(true);
+  ErrorReportLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ErrorReportLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+  ErrorReportLabel->hide();
 
   auto* tools = new QHBoxLayout;
+  tools->addWidget(TopButton);
+  tools->addWidget(FrontButton);
+  tools->addWidget(SideButton);
+  tools->addSpacing(12);
   tools->addWidget(FitButton);
   tools->addWidget(ProgramBox);
   tools->addWidget(SegmentsBox);
   tools->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(tools);
+  layout->addWidget(ErrorReportLabel);
   layout->addWidget(View, 1);
   layout->addWidget(StatusLine);
 
+  connect(views, &QButtonGroup::idClicked, this,
+          [this](int id) { ShowPlane(static_cast<preview::ViewPlane>(id)); });
   connect(FitButton, &QPushButton::clicked, View, &PreviewView::FitToWindow);
   connect(ProgramBox, &QCheckBox::toggled, View, &PreviewView::SetShowProgram);
   connect(SegmentsBox, &QCheckBox::toggled, View, &PreviewView::SetShowSegments);
@@ -290,17 +344,28 @@ PreviewWindow::~PreviewWindow() {
   Conversion.waitForFinished();
 }
 
+void PreviewWindow::ShowPlane(preview::ViewPlane plane) {
+  QPushButton* const buttons[] = {TopButton, FrontButton, SideButton};
+  buttons[static_cast<int>(plane)]->setChecked(true);  // the others unchecked by their group
+  View->SetPlane(plane);
+}
+
 void PreviewWindow::ShowRecorded(std::shared_ptr<PreviewProgram> program) {
   if (!program) return;
+  if (!program->ErrorText.empty()) {
+    ErrorReportLabel->setText(
+        ErrorReport(program->ErrorText, program->Place, program->Error ? &*program->Error : nullptr)
+            .Text);
+    ErrorReportLabel->show();
+  }
   const preview::Summary& totals = program->Path.Totals;
-  Summary = QStringLiteral("Lines: %1   Arcs: %2   Segments: %3")
-                .arg(totals.Lines)
-                .arg(totals.Arcs)
-                .arg(totals.Segments);
+  Summary = QString::fromStdString("Lines: " + GroupedDigits(totals.Lines) + "   Arcs: " +
+                                   GroupedDigits(totals.Arcs) + "   Segments: " + GroupedDigits(totals.Segments));
   if (!program->Outcome.empty())
     Summary += QStringLiteral("   ") + QString::fromStdString(program->Outcome);
   StatusLine->setText(Summary);
   Program = program;
+  ShowPlane(preview::BusiestPlane(program->Path));
   View->SetProgram(std::move(program));
 }
 

@@ -1,8 +1,10 @@
 // The preview window: the toolpath of a program as the conversion makes it, converted for
 // the preview alone (nothing is written), recorded and drawn on worker threads so that the
-// window opens at once and never freezes. Zoom with the wheel about the pointer, pan by
-// dragging, fit to the window, show or hide the program and the segments; the move under
-// the pointer shows its source line and text.
+// window opens at once and never freezes. Seen from the top, the front or the side (XY, XZ,
+// YZ), at first onto the plane most of the program's arcs turn in. Zoom with the wheel about
+// the pointer, pan by dragging, fit to the window, show or hide the program and the
+// segments; the move under the pointer shows its source line and text. A run that fails
+// shows the main window's report of it: the error, its line, the cause and the remedy.
 #pragma once
 
 #include <QFutureWatcher>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/conversion_error.h"
 #include "conversion/run_settings.h"
 #include "preview/drawing.h"
 #include "preview/toolpath.h"
@@ -31,6 +34,9 @@ struct PreviewProgram {
   std::vector<std::string_view> Lines;  // into Bytes
   preview::Toolpath Path;
   std::string Outcome;  // the error that ended the run, or empty
+  std::string ErrorText;                 // the error's own text, for its report
+  std::optional<ErrorPlace> Place;       // the error's line, when it arose on one
+  std::optional<ConversionError> Error;  // the error, when the engine raised one
 };
 
 // The drawing: a picture rendered on a worker thread for the current view, shown when ready
@@ -46,6 +52,9 @@ class PreviewView : public QWidget {
   void FitToWindow();
   void SetShowProgram(bool show);
   void SetShowSegments(bool show);
+  // Looks onto `plane`, the whole toolpath fitted.
+  void SetPlane(preview::ViewPlane plane);
+  preview::ViewPlane Plane() const { return Plane_; }
   // True once a picture of the current view is shown.
   bool UpToDate() const;
   const preview::ViewTransform& CurrentView() const { return View; }
@@ -70,6 +79,7 @@ class PreviewView : public QWidget {
 
   std::shared_ptr<const PreviewProgram> Program;
   preview::ViewTransform View;
+  preview::ViewPlane Plane_ = preview::ViewPlane::XY;
   bool Fitted = false;
   bool ShowProgram = true, ShowSegments = true;
   QImage Shown;
@@ -96,12 +106,17 @@ class PreviewWindow : public QWidget {
 
  public:
   PreviewView* View = nullptr;
+  QPushButton* TopButton = nullptr;    // XY
+  QPushButton* FrontButton = nullptr;  // XZ
+  QPushButton* SideButton = nullptr;   // YZ
   QPushButton* FitButton = nullptr;
   QCheckBox* ProgramBox = nullptr;
   QCheckBox* SegmentsBox = nullptr;
   QLabel* StatusLine = nullptr;
+  QLabel* ErrorReportLabel = nullptr;  // the report of a failed run; hidden otherwise
 
  private:
+  void ShowPlane(preview::ViewPlane plane);
   void ShowRecorded(std::shared_ptr<PreviewProgram> program);
 
   std::shared_ptr<std::atomic<bool>> Cancel = std::make_shared<std::atomic<bool>>(false);

@@ -27,6 +27,7 @@ QtFrontEnd::QtFrontEnd(QWidget& window, QLabel& status, std::vector<QWidget*> lo
       StopWanted(std::move(stopWanted)) {}
 
 void QtFrontEnd::SetStatus(std::string_view text) {
+  LastProgress.reset();  // the status no longer shows the progress
   StaleStatusArea |= Status.geometry();
   Status.setText(FromUtf8(text));
   Status.adjustSize();  // the status label is sized to its text
@@ -48,9 +49,14 @@ void QtFrontEnd::RepaintWindow() {
 // the latest count: the user sees the same progress at a fraction of the cost.
 void QtFrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
   constexpr qint64 kProgressIntervalMs = 250;
-  if (j != 0 && SinceProgressShown.isValid() && SinceProgressShown.elapsed() < kProgressIntervalMs) return;
+  if (j != 0 && SinceProgressShown.isValid() &&
+      SinceProgressShown.elapsed() < kProgressIntervalMs) {
+    LastProgress = {j, m};
+    return;
+  }
   SinceProgressShown.start();
   FrontEnd::ShowProgress(j, m);
+  LastProgress = {j, m};
 }
 
 // The events that came in since last time: a click on Close among them sets the wish to
@@ -73,6 +79,12 @@ void QtFrontEnd::ShowWarning(std::string_view text) {
 
 void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
                            const ConversionError* error) {
+  // An error while the lines are run through: the progress shown may be a quarter second
+  // old, so the status says where the run stopped, the line that failed when there is one.
+  if (LastProgress) {
+    SetStatus(ProgressText(place ? place->LineNumber : LastProgress->first, LastProgress->second));
+    RepaintStatus();
+  }
   ShowErrorReport(Seams, &Window, text, place, error);
 }
 

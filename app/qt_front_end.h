@@ -10,7 +10,9 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/seams.h"
@@ -61,6 +63,8 @@ class QtFrontEnd final : public FrontEnd {
   std::vector<UnknownCodeUse> UnknownCodes_;
   std::vector<Note> Notes_;
   std::vector<PassedThroughUse> PassedThrough_;
+  // j and m of the latest progress report while the status shows the progress
+  std::optional<std::pair<std::int64_t, std::int64_t>> LastProgress;
 };
 
 }  // namespace chordwright::app

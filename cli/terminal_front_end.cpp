@@ -1,7 +1,9 @@
 #include "cli/terminal_front_end.h"
 
 #include "cli/options.h"
+#include "conversion/note_groups.h"
 #include "conversion/number_text.h"
+#include "conversion/run_figures.h"
 
 namespace chordwright {
 
@@ -14,6 +16,8 @@ std::string RemedyWords(Remedy remedy) {
       return "use --reading standard";
     case Remedy::RaiseSegmentLimits:
       return "raise --max-segment-length or --max-angle";
+    case Remedy::RaiseDeviationLimit:
+      return "raise --max-deviation";
     case Remedy::StandardReadingOrIncrementalCentres:
       return "use --reading standard, or --arc-centres incremental";
     case Remedy::AbsoluteCentres:
@@ -29,16 +33,18 @@ std::string RemedyWords(Remedy remedy) {
   return RemedyText(remedy);
 }
 
-// A note without its line, which the prefix gives.
-std::string NoteWords(const Note& note) {
-  switch (note.Kind) {
+// The notes of one kind: a single note without its line, which the prefix gives; several
+// with their count, largest figure and lines.
+std::string NoteWords(const NoteGroup& group) {
+  switch (group.Kind) {
     case NoteKind::ArcOffCircle:
-      return "arc ends " + FixedText(note.Distance, 4) + " mm off its circle";
+    case NoteKind::MoreArcsOffCircle:  // counted with ArcOffCircle
+      if (group.Count == 1) return "arc ends " + FixedText(group.Largest, 4) + " mm off its circle";
+      return GroupedDigits(group.Count) + " arcs end up to " + FixedText(group.Largest, 4) +
+             " mm off their circle: " + LinesText(group);
     case NoteKind::LegacyXzArc:
       return "XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
              "(--reading standard)";
-    case NoteKind::MoreArcsOffCircle:
-      return "... and " + std::to_string(note.Count) + " more arcs off their circles";
   }
   return {};
 }
@@ -85,6 +91,10 @@ void TerminalFrontEnd::ShowPhase(RunPhase phase) {
   } else if (phase == RunPhase::UnknownCodes) {
     unknownCodesStatus = true;
   }
+}
+
+void TerminalFrontEnd::ShowFinished(const RunFigures& figures) {
+  if (verbose) Say(FinishedText(figures));
 }
 
 void TerminalFrontEnd::ShowProgress(std::int64_t j, std::int64_t m) {
@@ -135,7 +145,9 @@ void TerminalFrontEnd::ShowPassedThrough(const std::vector<PassedThroughUse>& us
 }
 
 void TerminalFrontEnd::ShowNotes(const std::vector<Note>& notes) {
-  for (const Note& note : notes) Say(NoteWords(note), note.Line);
+  const NoteLines lines = NoteLinesOf(notes);
+  for (const NoteGroup& group : lines.Shown) Say(NoteWords(group), group.Count == 1 ? group.FirstLine : 0);
+  if (lines.LeftOut > 0) Say(MoreNoteLinesText(lines.LeftOut));
 }
 
 void TerminalFrontEnd::Finish() {

@@ -20,6 +20,8 @@ struct TerminalFrontEnd : FrontEnd {
 
   void SetStatus(std::string_view) override {}  // the phases are said (verbose) by ShowPhase
   void ShowPhase(RunPhase phase) override;
+  // With --verbose, what the run did (FinishedText).
+  void ShowFinished(const RunFigures& figures) override;
   void RepaintStatus() override {}
   void RepaintWindow() override {}
   void ShowWarning(std::string_view text) override;
@@ -28,7 +30,9 @@ struct TerminalFrontEnd : FrontEnd {
   void ShowError(std::string_view text, const std::optional<ErrorPlace>& place, const ConversionError* error) override;
   void SetControlsEnabled(bool) override {}
   void OpenFile(const std::string&) override {}  // the command line never opens a file
-  // One line a note, on the line it names ("part.nc:12: arc ends 0.0050 mm off its circle").
+  // One line a kind of note (NoteLinesOf): a single note on the line it names ("part.nc:12:
+  // arc ends 0.0050 mm off its circle"), several with their lines ("part.nc: 37 arcs end up
+  // to 0.0021 mm off their circle: lines 12-418").
   void ShowNotes(const std::vector<Note>& notes) override;
   void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override;
   void ShowPassedThrough(const std::vector<PassedThroughUse>& uses) override;

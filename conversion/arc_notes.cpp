@@ -1,5 +1,7 @@
 #include "conversion/arc_notes.h"
 
+#include <algorithm>
+
 #include "conversion/word_reader.h"
 
 namespace chordwright {
@@ -11,7 +13,11 @@ bool StartsWord(char previous) { return IsSpaceOrTab(previous) || IsDigitOrPoint
 
 void NoteArcOffCircle(ArcNotes& notes, std::int64_t sourceLine, double distance) {
   ++notes.OffCircleArcs;
-  if (notes.OffCircleArcs > kMostOffCircleNotes) return;
+  if (notes.OffCircleArcs > kMostOffCircleNotes) {
+    notes.UnlistedLargest = std::max(notes.UnlistedLargest, distance);
+    notes.UnlistedLastLine = sourceLine;
+    return;
+  }
   notes.Listed.push_back({.Kind = NoteKind::ArcOffCircle, .Line = sourceLine, .Distance = distance});
 }
 
@@ -24,7 +30,10 @@ void NoteLegacyXzArc(ArcNotes& notes, std::int64_t sourceLine) {
 std::vector<Note> NotesOf(const ArcNotes& notes) {
   std::vector<Note> all = notes.Listed;
   if (notes.OffCircleArcs > kMostOffCircleNotes)
-    all.push_back({.Kind = NoteKind::MoreArcsOffCircle, .Count = notes.OffCircleArcs - kMostOffCircleNotes});
+    all.push_back({.Kind = NoteKind::MoreArcsOffCircle,
+                   .Distance = notes.UnlistedLargest,
+                   .Count = notes.OffCircleArcs - kMostOffCircleNotes,
+                   .LastLine = notes.UnlistedLastLine});
   return all;
 }
 

@@ -16,7 +16,8 @@ enum class NoteKind : std::uint8_t {
   ArcOffCircle,       // an arc's end lies Distance mm off its circle
   LegacyXzArc,        // the first XZ arc of a run in the legacy reading, which turns them the
                       // other way from RS274 controllers (the remedy: the standard reading)
-  MoreArcsOffCircle,  // Count more arcs off their circles than the notes list (no Line)
+  MoreArcsOffCircle,  // Count more arcs off their circles than the notes list (no Line): the
+                      // largest Distance among them, the last on LastLine
 };
 
 struct Note {
@@ -24,6 +25,7 @@ struct Note {
   std::int64_t Line = 0;  // the 1-based source line; 0 for a note on no one line
   double Distance = 0;    // ArcOffCircle: mm
   std::int64_t Count = 0; // MoreArcsOffCircle: arcs
+  std::int64_t LastLine = 0;  // MoreArcsOffCircle: the line of the last of them
   bool operator==(const Note&) const = default;
 };
 
@@ -31,6 +33,8 @@ struct Note {
 struct ArcNotes {
   std::vector<Note> Listed;
   std::int64_t OffCircleArcs = 0;  // every arc whose end lies off its circle
+  double UnlistedLargest = 0.0;    // of those past the listed ones: the largest distance
+  std::int64_t UnlistedLastLine = 0;  // and the line of the last
   bool LegacyXzNoted = false;
 };
 
@@ -41,8 +45,8 @@ void NoteArcOffCircle(ArcNotes& notes, std::int64_t sourceLine, double distance)
 // The first XZ arc of a run in the legacy reading.
 void NoteLegacyXzArc(ArcNotes& notes, std::int64_t sourceLine);
 
-// The notes of a finished or failed run, in the order they arose, with the count of
-// off-circle arcs past the first 20 at the end.
+// The notes of a finished or failed run, in the order they arose, with the off-circle arcs
+// past the first 20 at the end (their count, largest distance and last line).
 std::vector<Note> NotesOf(const ArcNotes& notes);
 
 // True when the line has a word whose letter is R (r), outside comments.

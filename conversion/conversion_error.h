@@ -27,6 +27,7 @@ enum class ErrorCause : std::uint8_t {
   ValueNotANumber,        // a word's value text is not a number (CauseWord, CauseText)
   RadiusFormInLegacy,     // an R arc in the legacy reading
   TooManySegments,        // the limits made the arc need more segments than allowed
+  DeviationNeedsTooManySegments, // the same, with the max deviation deciding the count
   FitsIncrementalCentres, // an arc off its circle that fits it with incremental centres
   FitsAbsoluteCentres,    // the same with absolute centres
   ParametersOrSubroutine, // a parameter, an expression or an O-word control (CauseWord)

@@ -42,6 +42,8 @@ struct ConversionState {
   bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
 
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
+  std::int64_t ArcsWritten = 0;  // arcs written as segments
+  std::int64_t SegmentsWritten = 0;  // their segment lines
   std::int32_t ToolNumber = 0;   // T
   bool UnknownCodeSeen = false;  // zero-size arcs, unknown G and M codes, unknown letters
 

@@ -2,22 +2,9 @@
 
 #include <algorithm>
 
+#include "conversion/run_figures.h"
+
 namespace chordwright {
-
-namespace {
-
-// 1204 -> "1,204"
-std::string GroupedDigits(std::int64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') grouped.push_back(',');
-    grouped.push_back(digits[i]);
-  }
-  return grouped;
-}
-
-}  // namespace
 
 std::string CauseText(const ConversionError& error) {
   switch (error.Cause) {
@@ -32,6 +19,8 @@ std::string CauseText(const ConversionError& error) {
       return "the arc is in the radius form (R), which the legacy reading does not read";
     case ErrorCause::TooManySegments:
       return "the limits make this arc need more segments than the converter writes for one arc";
+    case ErrorCause::DeviationNeedsTooManySegments:
+      return "the max deviation makes this arc need more segments than the converter writes for one arc";
     case ErrorCause::ParametersOrSubroutine:
       return error.CauseWord +
              " uses a parameter, an expression or a subroutine, and the converter reads plain numbers only";
@@ -63,6 +52,8 @@ Remedy RemedyFor(const ConversionError& error) {
       return Remedy::MoveToArcStart;
     case ErrorCause::TooManySegments:
       return Remedy::RaiseSegmentLimits;
+    case ErrorCause::DeviationNeedsTooManySegments:
+      return Remedy::RaiseDeviationLimit;
     case ErrorCause::ParametersOrSubroutine:
       return Remedy::PlainNumbers;
     case ErrorCause::FitsIncrementalCentres:
@@ -90,6 +81,7 @@ std::string RemedyText(Remedy remedy) {
       return "write the program with plain numbers, for example by posting it again without macros";
     case Remedy::StandardReading:
     case Remedy::RaiseSegmentLimits:
+    case Remedy::RaiseDeviationLimit:
     case Remedy::StandardReadingOrIncrementalCentres:
     case Remedy::AbsoluteCentres:
     case Remedy::None:

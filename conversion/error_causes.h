@@ -26,6 +26,7 @@ enum class Remedy : std::uint8_t {
   // Those that name an option or setting, for the front end to word:
   StandardReading,                      // the standard reading
   RaiseSegmentLimits,                   // a longer max segment length or a larger max angle
+  RaiseDeviationLimit,                  // a larger max deviation
   StandardReadingOrIncrementalCentres,  // the standard reading, or incremental arc centres
   AbsoluteCentres,                      // absolute arc centres
 };

@@ -240,13 +240,13 @@ void FindGeometry(Arc& arc, const PlaneAxes& p, ArcPlane plane, const ReadingRul
 // How many segments one limit asks for: the amount over the limit, rounded up.
 double SegmentCeiling(double amount, double limit) { return std::ceil(Div(std::fabs(amount), limit)); }
 
-// One limit's count as a 32-bit count. A count past the run's bound ends the run before
-// anything is written.
-std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& line) {
+// The count a limit asks for as a 32-bit count. A count past the run's bound ends the run
+// before anything is written, with `cause` naming the limit that asks for it.
+std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& line, ErrorCause cause) {
   if (ceiling > static_cast<double>(run.SegmentBound)) {
     ConversionError e("Arc on line " + std::to_string(line.SourceLine) + " needs more than " +
                       std::to_string(run.SegmentBound) + " segments");
-    e.Cause = ErrorCause::TooManySegments;
+    e.Cause = cause;
     throw e;
   }
   return TruncToInt32(ceiling);
@@ -254,15 +254,15 @@ std::int32_t SegmentsFor(double ceiling, const RunSettings& run, const Line& lin
 
 // The arc's number of segments: the largest of the limits' counts. Every division comes
 // first (length, angle, then deviation), so that an arithmetic fault of any ends the run
-// before the bound is looked at.
+// before the bound is looked at; past the bound, the limit that decides the count is named.
 std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& line) {
   const double lengthCeiling = SegmentCeiling(arc.ArcLength, run.MaxSegmentLength);
   const double angleCeiling = SegmentCeiling(arc.SweepAngle, run.MaxSegmentAngle);
   const double deviationCeiling = DeviationCeiling(arc.SweepAngle, arc.Radius, run.MaxDeviation);
-  const std::int32_t lengthSegments = SegmentsFor(lengthCeiling, run, line);
-  const std::int32_t angleSegments = SegmentsFor(angleCeiling, run, line);
-  const std::int32_t deviationSegments = SegmentsFor(deviationCeiling, run, line);
-  return std::max({lengthSegments, angleSegments, deviationSegments});
+  const double segmentCeiling = std::max(lengthCeiling, angleCeiling);
+  if (deviationCeiling > segmentCeiling)
+    return SegmentsFor(deviationCeiling, run, line, ErrorCause::DeviationNeedsTooManySegments);
+  return SegmentsFor(segmentCeiling, run, line, ErrorCause::TooManySegments);
 }
 
 SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, const OutputForm& form, std::int32_t n) {
@@ -350,7 +350,7 @@ std::array<bool, 3> LinearAxesSet(const ConversionState& state) { return {state.
 [[gnu::cold, gnu::noinline]] void ReportFailedArc(const ConversionError& e, const Line& line,
                                                   const ConversionState& state, const Arc& arc) {
   if (e.Cause == ErrorCause::FitsIncrementalCentres || e.Cause == ErrorCause::FitsAbsoluteCentres ||
-      e.Cause == ErrorCause::TooManySegments)
+      e.Cause == ErrorCause::TooManySegments || e.Cause == ErrorCause::DeviationNeedsTooManySegments)
     ReportArc(line, state, arc, AxesOf(state.Plane), 0, {arc.Start[X], arc.Start[Y], arc.Start[Z]},
               LinearAxesSet(state));
 }
@@ -543,6 +543,8 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   state.SetB = state.SetB || arc.RotaryNamed[1];
   state.SetC = state.SetC || arc.RotaryNamed[2];
   if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ}, startSet);
+  ++state.ArcsWritten;
+  state.SegmentsWritten += n;
   AddArcTime(state, arc.ArcLength, arc.Feed, startSet[p.First] && startSet[p.Second]);
 }
 

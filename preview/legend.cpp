@@ -5,9 +5,21 @@
 #include <cmath>
 #include <string>
 
+#include "conversion/run_figures.h"
+
 namespace chordwright::preview {
 
 namespace {
+
+// The legend's lines: the counts, the limits, the running time, the view, an error.
+constexpr int kLegendLines = 5;
+constexpr int kKeyLines = 3;
+constexpr double kLineStep = 1.4;  // text sizes from one line to the next
+// The key stands at 62 % of the width, clear of the widest of the first three lines (the
+// limits with a deviation, some 42 text sizes) from 70 text sizes of width on.
+constexpr double kKeyAt = 0.62;
+constexpr double kWidthForKeyBeside = 70.0;
+constexpr double kMostLegendShare = 0.6;  // of the height, for the two bands
 
 // Fixed decimals without the sign of a zero: -0.0001 to 3 decimals gives 0.000.
 std::string Fixed(double v, int decimals) {
@@ -67,21 +79,41 @@ void DrawKey(Canvas& canvas, double x, double y, double text, double width) {
     canvas.LineTo({x + text * 2.5, y - text * 0.35});
     canvas.EndPath();
     canvas.Text({x + text * 3.0, y}, e.name, text, kTextColour);
-    y += text * 1.4;
+    y += text * kLineStep;
   }
 }
 
 }  // namespace
 
+LegendLayout LayOutLegend(const DrawOptions& o) {
+  const double text = TextSize(o);
+  const double margin = text;
+  LegendLayout layout;
+  layout.Margin = margin;
+  layout.KeyBeside = o.Width >= kWidthForKeyBeside * text;
+  const int lines = kLegendLines + (layout.KeyBeside ? 0 : kKeyLines);
+  layout.Top = margin + text * kLineStep * lines + text;
+  layout.Bottom = margin + text * kLineStep * 2 + text;
+  layout.Shown = o.ShowLegend && layout.Top + layout.Bottom <= kMostLegendShare * o.Height;
+  if (!layout.Shown) {
+    // Margins alone, narrower in a small picture than the text would have them.
+    layout.Margin = std::min(margin, std::min(o.Width, o.Height) / 16.0);
+    layout.Top = layout.Bottom = layout.Margin;
+  }
+  return layout;
+}
+
 void DrawLegend(Canvas& canvas, const Scene& scene, double text, double width) {
+  const LegendLayout layout = LayOutLegend(scene.options);
+  if (!layout.Shown) return;
   const Toolpath& path = scene.path;
   const Summary& s = path.Totals;
   const double margin = text;
-  const double line = text * 1.4;
+  const double line = text * kLineStep;
   double y = margin + text;
   const char* views[] = {"XY (top)", "XZ (front)", "YZ (side)"};
-  canvas.Text({margin, y}, "Lines: " + std::to_string(s.Lines) + "   Arcs: " + std::to_string(s.Arcs) +
-                               "   Segments: " + std::to_string(s.Segments),
+  canvas.Text({margin, y}, "Lines: " + GroupedDigits(s.Lines) + "   Arcs: " + GroupedDigits(s.Arcs) +
+                               "   Segments: " + GroupedDigits(s.Segments),
               text, kTextColour);
   y += line;
   std::string limits = "Limits: segment length " + s.MaxSegmentLengthText + " mm, angle " + s.MaxAngleText + " degrees";
@@ -98,7 +130,10 @@ void DrawLegend(Canvas& canvas, const Scene& scene, double text, double width) {
     canvas.Text({margin, y}, "Error on line " + std::to_string(path.Error->SourceLine) + ": " + path.Error->Text, text,
                 kErrorColour);
   }
-  DrawKey(canvas, scene.options.Width * 0.62, margin + text, text, width);
+  if (layout.KeyBeside)
+    DrawKey(canvas, scene.options.Width * kKeyAt, margin + text, text, width);
+  else
+    DrawKey(canvas, margin, margin + text + kLegendLines * line, text, width);
 
   const double bottom = scene.options.Height - margin;
   DrawScaleBar(canvas, scene, margin, bottom - line, text);
@@ -108,11 +143,9 @@ void DrawLegend(Canvas& canvas, const Scene& scene, double text, double width) {
 double TextSize(const DrawOptions& o) { return std::clamp(std::min(o.Width, o.Height) / 66.0, 9.0, 18.0); }
 
 DeviceBox DrawingArea(const DrawOptions& options) {
-  const double text = TextSize(options);
-  const double margin = text;
-  const double top = options.ShowLegend ? margin + text * 1.4 * 5 + text : margin;
-  const double bottom = options.ShowLegend ? margin + text * 1.4 * 2 + text : margin;
-  return {margin, top, std::max(1.0, options.Width - 2 * margin), std::max(1.0, options.Height - top - bottom)};
+  const LegendLayout layout = LayOutLegend(options);
+  return {layout.Margin, layout.Top, std::max(1.0, options.Width - 2 * layout.Margin),
+          std::max(1.0, options.Height - layout.Top - layout.Bottom)};
 }
 
 }  // namespace chordwright::preview

@@ -57,6 +57,7 @@ struct RecordingFrontEnd : FrontEnd {
   explicit RecordingFrontEnd(FrontEnd& inner) : Inner(inner) {}
   void SetStatus(std::string_view text) override { Inner.SetStatus(text); }
   void ShowPhase(RunPhase phase) override { Inner.ShowPhase(phase); }
+  void ShowFinished(const RunFigures& figures) override { Inner.ShowFinished(figures); }
   void RepaintStatus() override { Inner.RepaintStatus(); }
   void RepaintWindow() override { Inner.RepaintWindow(); }
   void ShowWarning(std::string_view text) override { Inner.ShowWarning(text); }
@@ -78,6 +79,7 @@ struct RecordingFrontEnd : FrontEnd {
   }
   bool StopRequested() override { return Inner.StopRequested(); }
   void ShowUnknownCodes(const std::vector<UnknownCodeUse>& codes) override { Inner.ShowUnknownCodes(codes); }
+  void ShowPassedThrough(const std::vector<PassedThroughUse>& uses) override { Inner.ShowPassedThrough(uses); }
   FrontEnd& Inner;
   RecordedRun Run;
   std::int64_t Lines = 0;    // the program's lines, as the progress counts them
@@ -145,7 +147,9 @@ RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, 
         source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder, .Threads = UsableProcessors()});
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
     run.UnknownCodes = program.UnknownCodes;
+    run.PassedThrough = program.PassedThrough;
     run.Notes = program.Notes;
+    run.Figures = program.Figures;
     if (recorder.Seconds) path.Totals.RunningTimeText = RunningTimeText(*recorder.Seconds);
   } catch (const ConversionError& e) {
     run.Outcome = RunOutcome::Failed;
@@ -189,9 +193,12 @@ RunOutcome RunWithPreview(FrontEnd& frontEnd, const ConversionRequest& request, 
     const RecordedRun run = RecordProgram(request.InputPath, request.Settings, path, &progress);
     if (run.Outcome == RunOutcome::Failed)
       frontEnd.ShowError(run.ErrorText, run.Place, run.Error ? &*run.Error : nullptr);
+    else if (run.Outcome == RunOutcome::UnknownCodes)
+      frontEnd.ShowPhase(RunPhase::UnknownCodes);
     else
-      frontEnd.ShowPhase(RunPhase::Finished);
+      frontEnd.ShowFinished(run.Figures);
     if (!run.UnknownCodes.empty()) frontEnd.ShowUnknownCodes(run.UnknownCodes);
+    if (!run.PassedThrough.empty()) frontEnd.ShowPassedThrough(run.PassedThrough);
     if (!run.Notes.empty()) frontEnd.ShowNotes(run.Notes);
     return run.Outcome;
   }

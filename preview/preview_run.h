@@ -27,7 +27,9 @@ struct RecordedRun {
   std::optional<ErrorPlace> Place;
   std::optional<ConversionError> Error;      // when Failed by the engine: its cause
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments
+  std::vector<PassedThroughUse> PassedThrough;  // written as the program has them
   std::vector<Note> Notes;                   // the notes on the program
+  RunFigures Figures;                        // what a run converted to the end did
 };
 
 // Converts loaded source lines into `path` without writing anything, as RecordProgram does.

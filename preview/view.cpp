@@ -14,6 +14,18 @@ void ArcPointAt(const PathMove& move, const PathArc& arc, double t, double out[3
   out[normal] = Axis(move.Start, normal) + (Axis(move.End, normal) - Axis(move.Start, normal)) * t;
 }
 
+ViewPlane BusiestPlane(const Toolpath& path) {
+  std::size_t arcs[3] = {0, 0, 0};
+  for (const PathArc& arc : path.Arcs) ++arcs[static_cast<int>(arc.Plane)];
+  // The views in the order of the planes (ArcPlaneOf).
+  constexpr ViewPlane kViews[3] = {ViewPlane::XY, ViewPlane::XZ, ViewPlane::YZ};
+  static_assert(ArcPlaneOf(kViews[1]) == ArcPlane::XZ && ArcPlaneOf(kViews[2]) == ArcPlane::YZ);
+  int busiest = 0;
+  for (int plane = 1; plane < 3; ++plane)
+    if (arcs[plane] > arcs[busiest]) busiest = plane;
+  return kViews[busiest];
+}
+
 ViewTransform FitView(const Toolpath& path, ViewPlane plane, const DeviceBox& area) {
   ViewTransform view;
   const Projection p = ProjectionOf(plane);

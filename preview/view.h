@@ -32,6 +32,10 @@ inline DevicePoint ToDevice(const ViewTransform& t, double u, double v) {
   return {t.OffsetX + t.Scale * u, t.OffsetY - t.Scale * v};
 }
 
+// The view onto the plane most of the toolpath's arcs turn in: a lathe program's arcs are
+// in XZ. XY for a toolpath without arcs; of planes with as many arcs, the first of XY, XZ, YZ.
+ViewPlane BusiestPlane(const Toolpath& path);
+
 // The transform that shows the whole toolpath, centred, in `area`.
 ViewTransform FitView(const Toolpath& path, ViewPlane plane, const DeviceBox& area);
 

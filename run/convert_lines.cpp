@@ -73,7 +73,8 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   std::string opening;
 
   std::string_view source;
-  for (std::int64_t j = 0; sourceLines.NextLine(source); ++j) {
+  std::int64_t j = 0;
+  for (; sourceLines.NextLine(source); ++j) {
     if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, sourceLines.LineCount());
     if (line.HeldBack.LeavesMarkers() && HasMarkerByte(source)) {
       // No loaded line holds a zero byte, but lines given otherwise might: the body is
@@ -140,6 +141,8 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   program.PassedThrough = std::move(state.PassedThrough);
   program.Header.insert(0, opening);
   program.Notes = NotesOf(state.Notes);
+  program.Figures = {
+      .Lines = j, .Arcs = state.ArcsWritten, .Segments = state.SegmentsWritten, .RunningSeconds = state.TotalTime};
   AppendLine(program.Header, RunningTimeLine(state.TotalTime));
   if (state.Moves) state.Moves->OnRunEnd(state.TotalTime);
   return program;

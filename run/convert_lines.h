@@ -9,6 +9,7 @@
 
 #include "conversion/arc_notes.h"
 #include "conversion/error_causes.h"
+#include "conversion/run_figures.h"
 #include "conversion/run_settings.h"
 #include "run/text_lines.h"  // SplitLines, for the lines of a text held whole
 
@@ -30,6 +31,7 @@ struct ConvertedProgram {
   std::vector<UnknownCodeUse> UnknownCodes;  // which were kept as comments, and where
   std::vector<PassedThroughUse> PassedThrough;  // which were written as the program has them, and where
   std::vector<Note> Notes;                   // notes on the program for the user (never output)
+  RunFigures Figures;                        // what the run did: lines, arcs, segments, running time
 };
 
 // The header line 2 for an attribution text: "(" + text + ")" with every "(", ")" and

@@ -89,13 +89,14 @@ RunEnd ConvertAndSave(FrontEnd& frontEnd, const ConversionRequest& request, Move
     }
     EnterPhase(frontEnd, RunPhase::ClearingMemory);
     const bool unknownCodes = program.UnknownCodeSeen;
+    const RunFigures figures = program.Figures;
     program = {};
     if (unknownCodes) {
       frontEnd.ShowPhase(RunPhase::UnknownCodes);
       frontEnd.OpenFile(request.OutputPath);
       end.Outcome = RunOutcome::UnknownCodes;
     } else {
-      frontEnd.ShowPhase(RunPhase::Finished);
+      frontEnd.ShowFinished(figures);
       end.Outcome = RunOutcome::Finished;
     }
     frontEnd.RepaintWindow();

@@ -11,6 +11,7 @@
 
 #include "conversion/conversion_error.h"
 #include "conversion/error_causes.h"
+#include "conversion/run_figures.h"
 #include "conversion/run_settings.h"
 #include "run/convert_lines.h"
 #include "run/request_checks.h"
@@ -41,6 +42,9 @@ struct FrontEnd {
   virtual void SetStatus(std::string_view text) = 0;  // the status label (Label3)
   // Where the run stands: by default the phase's PhaseText in the status label.
   virtual void ShowPhase(RunPhase phase) { SetStatus(PhaseText(phase)); }
+  // The end of a run converted and saved without unknown codes, in place of the Finished
+  // phase: by default what the run did (FinishedText) in the status label.
+  virtual void ShowFinished(const RunFigures& figures) { SetStatus(FinishedText(figures)); }
   virtual void RepaintStatus() = 0;                     // repaint the status label only
   virtual void RepaintWindow() = 0;                     // repaint the whole window
   virtual void ShowWarning(std::string_view text) = 0;  // modal: caption "Warning", stop icon

@@ -246,18 +246,19 @@ TEST_F(NotesReachTheUser, CommandLinePrintsThemOnStandardErrorEvenWhenQuiet) {
   EXPECT_NE(Read("out.nc").find("G1 X0.0000 Y5.0000\r\n"), std::string::npos);  // the standard end
 }
 
+// The notes of one kind in one line, with the largest figure and the lines, even those of
+// arcs past the ones the run lists one by one; a single note stays on its line.
 TEST_F(NotesReachTheUser, CommandLineWordsEveryKindOfNoteOnItsLine) {
-  // 21 arcs off their circles on lines 2, 4, ..., 42, then an XZ arc on line 46.
-  Write("in.nc", "G0 X10 Y0\n" + Repeated("G3 X0 Y5 I0 J0\nG0 X10 Y0", 21) + "G18\nG0 X10 Y0 Z0\nG3 X0 Z10 I0 K0\n");
+  // 21 arcs off their circles on lines 2, 4, ..., 42 (the last 7 mm off, the others 5), then
+  // an XZ arc on line 46.
+  Write("in.nc", "G0 X10 Y0\n" + Repeated("G3 X0 Y5 I0 J0\nG0 X10 Y0", 20) + "G3 X0 Y3 I0 J0\nG0 X10 Y0\n" +
+                     "G18\nG0 X10 Y0 Z0\nG3 X0 Z10 I0 K0\n");
   std::string err;
   EXPECT_EQ(RunCommandLine({"--quiet", Path("in.nc"), Path("out.nc")}, err), 0);
   const std::string in = "chordwright-convert: " + Path("in.nc");
-  std::string expected;
-  for (int line = 2; line <= 40; line += 2) expected += in + ":" + std::to_string(line) + ": arc ends 5.0000 mm off its circle\n";
-  expected += in + ":46: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
-                   "(--reading standard)\n";
-  expected += in + ": ... and 1 more arcs off their circles\n";
-  EXPECT_EQ(err, expected);
+  EXPECT_EQ(err, in + ": 21 arcs end up to 7.0000 mm off their circle: lines 2-42\n" + in +
+                     ":46: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+                     "(--reading standard)\n");
 }
 
 TEST_F(NotesReachTheUser, CommandLineOptionsAndTheirUsageErrors) {

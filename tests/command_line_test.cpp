@@ -145,7 +145,8 @@ TEST_F(CommandLine, QuietOnSuccessWhenStandardErrorIsNoTerminal) {
   EXPECT_EQ(r.status, 0);
   const std::string p = Prefix("in.nc");
   EXPECT_EQ(r.err, p + "Opening File\n" + p + "Checking the file\n" + p + "Running through the file\n" + p +
-                       "Saving File\n" + p + "Clearing Memory\n" + p + "Finished\n");
+                       "Saving File\n" + p + "Clearing Memory\n" + p +
+                       "Finished: 2 lines, 1 arc into 36 segments, running time 00:04\n");
 }
 
 TEST_F(CommandLine, UnknownCodesInOneLine) {
@@ -204,6 +205,11 @@ TEST_F(CommandLine, ErrorsSayFileLineCauseAndRemedy) {
        "Arc on line 2 needs more than 1000000 segments",
        "the limits make this arc need more segments than the converter writes for one arc",
        "raise --max-segment-length or --max-angle"},
+      // The deviation limit decides the count: only it can bring the count down.
+      {"too many segments for the deviation", "G0 X100 Y0\nG2 X100 Y0 I-100 J0\n",
+       {"--max-deviation=0.0000000001"}, 2, "Arc on line 2 needs more than 1000000 segments",
+       "the max deviation makes this arc need more segments than the converter writes for one arc",
+       "raise --max-deviation"},
       // A word without a number on a line that does not fail is no cause.
       {"no cause", "G0 X0 Y0 F*1\nG1 X1 F0\n", {}, 2, "Floating point division by zero", "", ""},
       // Nor is a comment after an arc's words on a line that does not fail.

@@ -152,7 +152,7 @@ TEST_F(DriverTest, SuccessfulRunPassesThroughItsPhases) {
                                              "paint window",
                                              "status Clearing Memory",
                                              "paint window",
-                                             "status Finished",
+                                             "status Finished: 2 lines, 0 arcs into 0 segments, running time 00:01",
                                              "paint window",
                                              "unlock",
                                              "paint window"};

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ TEST_F(ConvertButton, AnExistingOutputIsReplacedOnlyAfterYes) {
   } cases[] = {
       {"No", "G1 X1\n", false, "earlier status", false, 0},
       {"Yes, and the run fails", "G1 X1\nG2 X10 Y0 R5\n", true, "", false, 1},
-      {"Yes", "G1 X1\n", true, "Finished", true, 0},
+      {"Yes", "G1 X1\n", true, "Finished: 1 line, 0 arcs into 0 segments, running time 00:00", true,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -127,7 +129,7 @@ TEST_F(ConvertButton, AnExistingOutputIsReplacedOnlyAfterYes) {
     EXPECT_EQ(Recorder.Questions[0].Text, question);
     EXPECT_EQ(Recorder.Messages.size(), c.Reports);
     if (*c.Status) {
-      EXPECT_EQ(Form->Label3->text(), c.Status);
+      EXPECT_EQ(Form->Label3->text().toStdString(), c.Status);
     }
     EXPECT_TRUE(AllEnabled(Form->LockedControls()));
     if (c.Replaced) {
@@ -154,11 +156,12 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   Convert(Input, Output);
 
   using Paint = StatusPaints::Paint;
+  // What the run did, as the command line's --verbose says it.
+  const char* const kFinished = "Finished: 1,001 lines, 0 arcs into 0 segments, running time 00:00";
   const std::vector<Paint> expected = {
       {"Opening File", true},    {"Checking the file", true}, {"Running through the file", true},
       {"Line 0 of 1001", true},  {"Saving File", true},  // later counts wait a quarter second
-      {"Clearing Memory", true},
-      {"Finished", true},        {"Finished", false}};
+      {"Clearing Memory", true}, {kFinished, true},           {kFinished, false}};
   std::vector<Paint> painted;
   for (const Paint& paint : status.Paints)
     if (!paint.Text.empty()) painted.push_back(paint);
@@ -167,7 +170,7 @@ TEST_F(ConvertButton, ARunShowsItsPhasesWhileTheControlsAreLocked) {
   // input controls locked.
   EXPECT_TRUE(status.PostedEventHandled);
   EXPECT_TRUE(lockedWhenHandled);
-  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_EQ(Form->Label3->text(), kFinished);
   EXPECT_TRUE(AllEnabled(Form->LockedControls()));
   EXPECT_TRUE(Recorder.Messages.empty());
   EXPECT_TRUE(Recorder.Opened.empty());
@@ -190,18 +193,22 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
        "Invalid floating point operation.\n\nLine 2: G2 X10 Y0 R5\n\n"
        "The arc is in the radius form (R), which the legacy reading does not read. "
        "Choose the Standard reading.",
-       "", "Line 0 of 2"},
+       "", "Line 2 of 2"},
+      // The status names the failing line, not the progress shown last (which waits a
+      // quarter second between counts).
+      {"error far into the program",
+       QByteArray("G1 X1\n").repeated(4320) + "G1 X2 F0\n" + QByteArray("G1 X3\n").repeated(679),
+       Output, "Floating point division by zero.\n\nLine 4321: G1 X2 F0", "", "Line 4321 of 5000"},
       // Centres relative to the start, read as absolute by the Legacy reading: the report
       // says what to do.
       {"misread arc", "G0 X15 Y5\nG3 X5 Y15 I-10 J0\n", Output,
        "Arc on line 2 ends 4.2819 mm off its circle, but fits it with incremental arc centres."
        "\n\nLine 2: G3 X5 Y15 I-10 J0\n\nChoose the Standard reading.",
-       "", "Line 0 of 2"},
+       "", "Line 2 of 2"},
       {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
        "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() +
            ": No such file or directory.",
-       "",
-       "Saving File"},
+       "", "Saving File"},
   };
   WriteFile(Input, "");
   for (const auto& c : cases) {
@@ -219,9 +226,12 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
     EXPECT_EQ(report.Text.toStdString(), c.Text);
     EXPECT_EQ(report.Details.toStdString(), c.Details);
     EXPECT_TRUE(Recorder.ControlsEnabledAtMessage[0]);  // unlocked before the report
-    ASSERT_GE(status.Paints.size(), 2u);
-    EXPECT_TRUE(status.Paints[status.Paints.size() - 2].Locked);
-    EXPECT_FALSE(status.Paints.back().Locked);
+    // Painted locked while the run went, then unlocked (and the line the run stopped on).
+    const auto lastLocked =
+        std::find_if(status.Paints.rbegin(), status.Paints.rend(),
+                     [](const StatusPaints::Paint& paint) { return paint.Locked; });
+    ASSERT_NE(lastLocked, status.Paints.rend());
+    EXPECT_NE(lastLocked, status.Paints.rbegin());
     EXPECT_EQ(Form->Label3->text().toStdString(), c.LastStatus);
     EXPECT_TRUE(AllEnabled(Form->LockedControls()));
     EXPECT_FALSE(QFile::exists(c.Out));

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "app/preview_window.h"
+#include "preview/drawing.h"
 #include "tests/app/window_fixture.h"
 
 namespace chordwright::app::testing {
@@ -34,6 +35,33 @@ class PreviewWindowTest : public WindowTest {
     form.Edit1->setText(QStringLiteral(CHORDWRIGHT_SOURCE_DIR "/examples/bracket.nc"));
     form.PreviewButton->click();
     return form.findChild<PreviewWindow*>();
+  }
+
+  // The preview of the program `source`, opened with the Preview button.
+  PreviewWindow* OpenPreview(TScaleForm& form, const QByteArray& source) {
+    const QString input = Path(QStringLiteral("program.nc"));
+    WriteFile(input, source);
+    ShowExposed(form);
+    form.Edit1->setText(input);
+    form.PreviewButton->click();
+    return form.findChild<PreviewWindow*>();
+  }
+
+  // The box around the ink of the drawing area, the legend and the scale bar left out.
+  static QRect DrawnInk(PreviewView& view) {
+    const QImage image = view.grab().toImage();
+    preview::DrawOptions options;
+    options.Width = view.width();
+    options.Height = view.height();
+    const preview::DeviceBox area = preview::DrawingArea(options);
+    QRect box;
+    for (int y = static_cast<int>(area.Y);
+         y < static_cast<int>(area.Y + area.Height) && y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() < 200 || c.green() < 200 || c.blue() < 200) box |= QRect(x, y, 1, 1);
+      }
+    return box;
   }
 
   static int InkedPixels(const QImage& image) {
@@ -90,6 +118,63 @@ TEST_F(PreviewWindowTest, OpensThePreviewOfTheBracketAndDrawsIt) {
   EXPECT_LT(InkedPixels(window->View->grab().toImage()), inked / 2);
 }
 
+// A lathe program, its arcs in XZ, opens in the front view, where its profile has ink both
+// across and up; from the top it is a flat line (Y is never set), and from the side a line up.
+TEST_F(PreviewWindowTest, OpensOntoThePlaneOfMostArcs) {
+  const auto form = MakeForm();
+  auto* window = OpenPreview(*form,
+                             "G18 G21 G90\nG0 X20 Z5\nG1 X20 Z-20 F100\nG2 X30 Z-30 I30 K-20\n"
+                             "G1 X40 Z-30\nG3 X50 Z-40 I40 K-40\nG1 X50 Z-60\nG0 X60 Z5\n");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitUntilReady(*window));
+  EXPECT_EQ(window->View->Plane(), preview::ViewPlane::XZ);
+  EXPECT_TRUE(window->FrontButton->isChecked());
+  EXPECT_FALSE(window->TopButton->isChecked());
+  QRect ink = DrawnInk(*window->View);
+  EXPECT_GT(ink.width(), 100);
+  EXPECT_GT(ink.height(), 100);
+
+  const struct {
+    QPushButton* Button;
+    preview::ViewPlane Plane;
+    bool Flat, Upright;  // a line across, or up
+  } views[] = {{window->TopButton, preview::ViewPlane::XY, true, false},
+               {window->SideButton, preview::ViewPlane::YZ, false, true},
+               {window->FrontButton, preview::ViewPlane::XZ, false, false}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.Button->text().toStdString());
+    v.Button->click();
+    EXPECT_TRUE(v.Button->isChecked());
+    EXPECT_EQ(window->View->Plane(), v.Plane);
+    ASSERT_TRUE(WaitUntilReady(*window));
+    ink = DrawnInk(*window->View);
+    EXPECT_EQ(ink.height() * 10 < ink.width(), v.Flat) << ink.width() << " x " << ink.height();
+    EXPECT_EQ(ink.width() * 10 < ink.height(), v.Upright) << ink.width() << " x " << ink.height();
+  }
+}
+
+// A run that fails shows the report the main window would: the error, its line, the cause
+// and the remedy; the failing move is still drawn.
+TEST_F(PreviewWindowTest, AFailedRunShowsTheWholeReport) {
+  const auto form = MakeForm();
+  auto* window = OpenPreview(*form, "G0 X0 Y0\nG1 X5 Y5 F100\nG2 X10 Y0\n");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitUntilReady(*window));
+  EXPECT_TRUE(window->ErrorReportLabel->isVisible());
+  EXPECT_EQ(window->ErrorReportLabel->text().toStdString(),
+            "Invalid floating point operation.\n\nLine 3: G2 X10 Y0\n\n"
+            "The arc has no centre words (no I, J, K or R). "
+            "Give the arc its centre with I, J or K, or write it as a straight move.");
+  EXPECT_TRUE(Recorder.Messages.empty());
+
+  // A program that converts shows none.
+  const auto other = MakeForm();
+  window = OpenPreview(*other, "G0 X0 Y0\nG1 X5 Y5 F100\n");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitUntilReady(*window));
+  EXPECT_FALSE(window->ErrorReportLabel->isVisible());
+}
+
 // A conversion for the preview locks the controls as a run does, until it ends, or until
 // its window closes before that.
 TEST_F(PreviewWindowTest, LocksTheControlsWhileItConverts) {
@@ -123,7 +208,8 @@ TEST_F(PreviewButtonDuringARun, IsLockedWithTheOtherControls) {
     lockedWhenHandled = !Form->PreviewButton->isEnabled();
   });
   Convert(Input, Output);
-  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+      << Form->Label3->text().toStdString();
   EXPECT_TRUE(handled);
   EXPECT_TRUE(lockedWhenHandled);
   EXPECT_TRUE(Form->PreviewButton->isEnabled());

@@ -113,7 +113,8 @@ TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
           << Recorder.Messages[0].Text.toStdString();
       EXPECT_FALSE(QFile::exists(output));
     } else {
-      EXPECT_EQ(form->Label3->text(), "Finished");
+      EXPECT_TRUE(form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+          << form->Label3->text().toStdString();
       const QList<QByteArray> lines = ReadFile(output).split('\n');
       ASSERT_GE(lines.size(), 2);
       EXPECT_EQ(lines[lines.size() - 2], c.LastLine);
@@ -146,7 +147,8 @@ TEST_F(ReadingBox, IsLockedDuringARun) {
     ASSERT_EQ(paints.Enabled.count(phase), 1u) << phase;
     EXPECT_FALSE(paints.Enabled[phase]) << phase;
   }
-  EXPECT_EQ(form->Label3->text(), "Finished");
+  EXPECT_TRUE(form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+      << form->Label3->text().toStdString();
   EXPECT_TRUE(form->ReadingBox->isEnabled());
   EXPECT_EQ(form->ReadingBox->currentText(), "Standard");
   form->Label3->removeEventFilter(&paints);

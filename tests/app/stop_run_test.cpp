@@ -66,7 +66,8 @@ TEST_F(StopRun, CloseDuringARunStopsItAndSavesNothing) {
     // The next run is not stopped, and Close then closes the window.
     Recorder.Messages.clear();
     form->ConvertButton->click();
-    EXPECT_EQ(form->Label3->text(), "Finished");
+    EXPECT_TRUE(form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+        << form->Label3->text().toStdString();
     EXPECT_TRUE(Recorder.Messages.empty());
     ASSERT_TRUE(QFile::remove(output));
     c.Close(*form);

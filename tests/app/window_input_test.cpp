@@ -275,7 +275,10 @@ TEST_F(WindowInput, EnterConverts) {
     c.Control->setFocus();
     Press(c.Control, c.Key, c.Modifiers);
     EXPECT_EQ(QFile::exists(output), c.Converts);
-    EXPECT_EQ(form->Label3->text(), c.Converts ? "Finished" : "");
+    EXPECT_EQ(form->Label3->text().startsWith(QStringLiteral("Finished: ")), c.Converts);
+    if (!c.Converts) {
+      EXPECT_EQ(form->Label3->text(), "");
+    }
   }
   EXPECT_TRUE(Recorder.Messages.empty());
 }

@@ -62,8 +62,10 @@ TEST(WindowTexts, RemediesNameTheWindowsSettings) {
   const std::pair<ErrorCause, const char*> cases[] = {
       {ErrorCause::RadiusFormInLegacy, "Choose the Standard reading."},
       {ErrorCause::FitsIncrementalCentres, "Choose the Standard reading."},
-      {ErrorCause::FitsAbsoluteCentres, "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
+      {ErrorCause::FitsAbsoluteCentres,
+       "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
       {ErrorCause::TooManySegments, "Raise Max Segment Length or Max Angle."},
+      {ErrorCause::DeviationNeedsTooManySegments, "Raise Max Deviation."},
       {ErrorCause::ArcStartNotSet, "Move to the arc's start point before the arc."},
   };
   for (const auto& [cause, remedy] : cases) {
@@ -73,20 +75,31 @@ TEST(WindowTexts, RemediesNameTheWindowsSettings) {
   }
 }
 
+// One line a kind of note: a single note with its line, several with their count, the
+// largest figure and their lines; at most 20 such lines, then how many more.
 TEST(WindowTexts, EveryKindOfNoteWithItsLine) {
   const std::vector<Note> notes = {
       {.Kind = NoteKind::ArcOffCircle, .Line = 12, .Distance = 0.00504},
       {.Kind = NoteKind::LegacyXzArc, .Line = 14},
-      {.Kind = NoteKind::MoreArcsOffCircle, .Count = 3},
+      {.Kind = NoteKind::ArcOffCircle, .Line = 17, .Distance = 0.0021},
+      {.Kind = NoteKind::MoreArcsOffCircle, .Distance = 0.0063, .Count = 1234, .LastLine = 4180},
   };
-  EXPECT_EQ(NotesReport({{"G28", 3, 3, 1}}, {{"M104", {7, 9}, 2, 9}}, notes).Text.toStdString(),
-            "unknown codes: G28 (line 3)\n"
-            "passed through as written: M104 (lines 7, 9)\n"
-            "line 12: arc ends 0.0050 mm off its circle\n"
-            "line 14: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
-            "(--reading standard)\n"
-            "... and 3 more arcs off their circles");
-  EXPECT_EQ(NotesReport({}, {}, {notes[2]}).Text.toStdString(), "... and 3 more arcs off their circles");
+  EXPECT_EQ(
+      NotesReport({{"G28", 3, 3, 1}}, {{"M104", {7, 9}, 2, 9}}, notes).Text.toStdString(),
+      "unknown codes: G28 (line 3)\n"
+      "passed through as written: M104 (lines 7, 9)\n"
+      "1,236 arcs end up to 0.0063 mm off their circle: lines 12-4180\n"
+      "line 14: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
+      "(--reading standard)");
+  EXPECT_EQ(NotesReport({}, {}, {notes[0]}).Text.toStdString(),
+            "line 12: arc ends 0.0050 mm off its circle");
+
+  std::vector<Note> manyKinds;  // kinds yet to come are listed as the others are
+  for (int kind = 0; kind < 23; ++kind)
+    manyKinds.push_back({.Kind = static_cast<NoteKind>(10 + kind), .Line = 1});
+  const QStringList lines = NotesReport({}, {}, manyKinds).Text.split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 21);
+  EXPECT_EQ(lines.back(), "... and 3 more lines of notes");
 }
 
 TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
@@ -102,12 +115,13 @@ TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
             "unknown codes: M50 (lines 3-5, 2 words)\n"
             "line 2: arc ends 5.0000 mm off its circle");
 
-  // A run with nothing to note shows no box, and says "Finished".
+  // A run with nothing to note shows no box, and says it finished.
   Recorder.Messages.clear();
   WriteFile(Input, "G0 X10 Y0\nG3 X0 Y10 I0 J0\n");
   QFile::remove(Output);
   Convert(Input, Output);
-  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+      << Form->Label3->text().toStdString();
   EXPECT_TRUE(Recorder.Messages.empty());
 }
 
@@ -115,18 +129,20 @@ TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
 // all on the clipboard.
 TEST(NotesBox, HoldsEveryNoteWhole) {
   // A summary longer than a quoted line, with a control character shown, not obeyed; then
-  // 200 notes.
+  // 200 notes of one kind, in one line.
   const std::vector<UnknownCodeUse> unknownCodes = {{"M\x1b[2J" + std::string(300, 'x'), 3, 3, 1}};
-  QStringList expected = {QString::fromStdString("unknown codes: M\\x1b[2J" + std::string(300, 'x') + " (line 3)")};
   std::vector<Note> notes;
-  for (int i = 1; i <= 200; ++i) {
+  for (int i = 1; i <= 200; ++i)
     notes.push_back({.Kind = NoteKind::ArcOffCircle, .Line = i, .Distance = 0.5});
-    expected.push_back(QString::fromStdString("line " + std::to_string(i) + ": arc ends 0.5000 mm off its circle"));
-  }
-  const Message report = NotesReport(unknownCodes, {}, notes);
+  const QStringList expected = {
+      QString::fromStdString("unknown codes: M\\x1b[2J" + std::string(300, 'x') + " (line 3)"),
+      QStringLiteral("200 arcs end up to 0.5000 mm off their circle: lines 1-200")};
+  Message report = NotesReport(unknownCodes, {}, notes);
   EXPECT_EQ(report.Caption, "Notes on the Conversion");
   EXPECT_TRUE(report.Scrolls);
   EXPECT_EQ(report.Text.split(QLatin1Char('\n')), expected);
+  // The box holds 200 lines whole.
+  for (int i = 1; i <= 200; ++i) report.Text += QStringLiteral("\nline %1: a note").arg(i);
 
   const std::unique_ptr<QDialog> box = ScrollingMessageBox(nullptr, report);
   EXPECT_EQ(box->windowTitle(), "Notes on the Conversion");
@@ -197,7 +213,8 @@ TEST_F(WindowReports, ANewInputClearsTheStatusOfTheLastRun) {
     SCOPED_TRACE(way.Name);
     QFile::remove(Output);
     Convert(Input, Output);
-    ASSERT_EQ(Form->Label3->text(), "Finished");
+    ASSERT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+        << Form->Label3->text().toStdString();
     way.Choose();
     EXPECT_EQ(Form->Label3->text(), "");
   }
@@ -229,7 +246,8 @@ TEST_F(WindowReports, MaxDeviationIsUsedByConvertAndLockedDuringTheRun) {
     lockedWhenHandled = !Form->Edit5->isEnabled();
   });
   Convert(Input, Output);
-  EXPECT_EQ(Form->Label3->text(), "Finished");
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: ")))
+      << Form->Label3->text().toStdString();
   EXPECT_TRUE(handled);
   EXPECT_TRUE(lockedWhenHandled);
   EXPECT_TRUE(Form->Edit5->isEnabled());

@@ -164,6 +164,30 @@ TEST_F(PreviewCommandLine, TheLegendHasTheRunningTimeOfTheProgram) {
   }
 }
 
+// A run with a preview says what a run without one says: the codes passed through as
+// written, the notes, and with --verbose what was done.
+TEST_F(PreviewCommandLine, SaysWhatARunWithoutAPreviewSays) {
+  Write("printer.nc", "G0 X0 Y0\nM104 S200\nG1 X10 F600\nG2 X0 Y0 I-5 J0\n");
+  const std::vector<std::string> common = {"--reading", "standard", "--verbose", Path("printer.nc")};
+  auto said = [&](std::vector<std::string> args, const char* what, bool program = true) {
+    args.insert(args.end(), common.begin(), common.end());
+    if (program) args.push_back(Path("out.nc"));
+    EXPECT_EQ(testing::RunConverter(args, Path("stderr.txt")), 0) << what << ": " << Read("stderr.txt");
+    std::remove(Path("out.nc").c_str());
+    std::remove(Path("p.png").c_str());
+    return Read("stderr.txt");
+  };
+  const std::string plain = said({}, "no preview");
+  const std::string prefix = "chordwright-convert: " + Path("printer.nc") + ": ";
+  const std::string finished = prefix + "Finished: 4 lines, 1 arc into 18 segments, running time 00:03\n";
+  const std::string passed = prefix + "passed through as written: M104 (line 2)\n";
+  EXPECT_TRUE(plain.ends_with(finished + passed)) << plain;
+  const std::string withPreview = said({"--preview", Path("p.png")}, "with the program");
+  EXPECT_EQ(withPreview, plain);
+  const std::string alone = said({"--preview-only", "--preview", Path("p.png")}, "preview alone", false);
+  EXPECT_TRUE(alone.ends_with(finished + passed)) << alone;
+}
+
 TEST_F(PreviewCommandLine, RefusesWhatItCannotDraw) {
   Write("program.nc", kProgram);
   const std::vector<std::vector<std::string>> cases = {

@@ -332,9 +332,46 @@ TEST_F(PreviewTest, LegendHasTheCountsLimitsAndRunningTime) {
   EXPECT_NE(svg.find(">20 mm</text>"), std::string::npos);  // the scale bar
   EXPECT_EQ(svg.find("deviation"), std::string::npos);       // no such limit
 
+  path.Totals.Lines = 1434000;  // counts with thousands separators, as a run's end says them
+  EXPECT_NE(PreviewSvg(path, Options()).find("Lines: 1,434,000   Arcs: 1   Segments: 36"), std::string::npos);
+
   path.Totals.MaxDeviationText = "0.0100";
   EXPECT_NE(PreviewSvg(path, Options()).find("segment length 1.0 mm, angle 5&lt;&amp;&gt; degrees, deviation 0.0100 mm"),
             std::string::npos);
+}
+
+// At every size the toolpath is in the picture and the legend, the key, the scale bar and
+// the extents keep clear of it: no pixel of the one touches a pixel of the other. A picture
+// too small for the legend has none.
+TEST_F(PreviewTest, LegendKeepsClearOfTheToolpathAtEverySize) {
+  Toolpath path = SquareAndCircle();
+  MarkError(path, 8, "an error on the last line, in the legend's fifth line");
+  path.Totals.MaxDeviationText = "0.0100";  // the legend's longest line of limits
+  const std::pair<int, int> sizes[] = {{1600, 1200}, {900, 700}, {480, 400}, {400, 300},  {240, 180}, {900, 200},
+                                       {200, 700},   {100, 80},  {16, 16},   {2000, 120}, {120, 2000}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    DrawOptions o = Options();
+    o.Width = width;
+    o.Height = height;
+    o.View = FitView(path, o.Plane, DrawingArea(o));
+    DrawOptions pathOnly = o, legendOnly = o;
+    pathOnly.ShowLegend = false;
+    legendOnly.ShowProgram = legendOnly.ShowSegments = false;
+    legendOnly.View = ViewTransform{1.0, -1e6, -1e6};  // the error's mark far out of the picture
+    const QImage toolpath = PreviewImage(path, pathOnly), legend = PreviewImage(path, legendOnly);
+    QRect drawn;
+    int touched = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (!Inked(toolpath.pixelColor(x, y))) continue;
+        drawn |= QRect(x, y, 1, 1);
+        if (AnyNear(legend, {double(x), double(y)}, 1, Inked)) ++touched;
+      }
+    // The square of the toolpath in the picture, a third of its width or height across.
+    EXPECT_GE(std::max(drawn.width(), drawn.height()), std::min(width, height) / 3);
+    EXPECT_EQ(touched, 0);
+  }
 }
 
 // Texts from the program reach the SVG as well-formed XML, whatever their bytes.
@@ -462,6 +499,30 @@ TEST(PreviewExtents, AreThePartsOwn) {
   EXPECT_EQ(flat.Moves[1].End.Z, 0.0f);
   const ViewTransform side = FitView(flat, ViewPlane::XZ, {0, 0, 400, 300});
   EXPECT_TRUE(std::isfinite(side.OffsetX) && std::isfinite(side.OffsetY)) << side.OffsetX << ", " << side.OffsetY;
+}
+
+// The view the window starts on: the plane of most arcs, the first of XY, XZ, YZ on a tie.
+TEST(PreviewViews, StartOnThePlaneOfMostArcs) {
+  const struct {
+    std::vector<ArcPlane> Arcs;
+    ViewPlane View;
+  } cases[] = {
+      {{}, ViewPlane::XY},
+      {{ArcPlane::XZ}, ViewPlane::XZ},
+      {{ArcPlane::XY, ArcPlane::XZ, ArcPlane::XZ}, ViewPlane::XZ},
+      {{ArcPlane::YZ, ArcPlane::XY}, ViewPlane::XY},
+      {{ArcPlane::YZ, ArcPlane::XZ}, ViewPlane::XZ},
+      {{ArcPlane::YZ, ArcPlane::YZ, ArcPlane::XY}, ViewPlane::YZ},
+  };
+  for (const auto& c : cases) {
+    Toolpath path;
+    for (const ArcPlane plane : c.Arcs) {
+      PathArc arc;
+      arc.Plane = plane;
+      path.Arcs.push_back(arc);
+    }
+    EXPECT_EQ(BusiestPlane(path), c.View) << c.Arcs.size();
+  }
 }
 
 TEST(PreviewTexts, SizesAndPlanes) {
