@@ -42,7 +42,8 @@
 # Environment: BENCH_JOBS, parallel compile jobs (default: the number of cores).
 #
 # Limits: --max-segment-length 1.0 --max-angle 10 (fine: 0.01 and 1); the arcs program
-# (relative centres) is read with --reading standard, the others in the default reading.
+# (relative centres) is read with --reading standard, the others (absolute centres, written
+# for the converter's first reading) with --reading legacy.
 #
 # Columns: threads, source lines/s, arc segments/s (output lines - source lines - 6
 # header lines + one for each source line holding arcs, which the segments replace),
@@ -198,9 +199,9 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
 
 options_of() {
   case "$1" in
-    fine) echo "--max-segment-length 0.01 --max-angle 1" ;;
+    fine) echo "--max-segment-length 0.01 --max-angle 1 --reading legacy" ;;
     arcs) echo "--max-segment-length 1.0 --max-angle 10 --reading standard" ;;
-    *) echo "--max-segment-length 1.0 --max-angle 10" ;;
+    *) echo "--max-segment-length 1.0 --max-angle 10 --reading legacy" ;;
   esac
 }
 

@@ -15,9 +15,9 @@ trap 'rm -rf "$dir"' EXIT
 xz_note="XZ arcs turn as the legacy reading has them"
 failed=0
 while read -r name lines bytes arcs _; do
-  options=(--max-segment-length 1.0 --max-angle 10)
-  [ "$name" = fine ] && options=(--max-segment-length 0.01 --max-angle 1)
-  [ "$name" = arcs ] && options+=(--reading standard)
+  options=(--max-segment-length 1.0 --max-angle 10 --reading legacy)
+  [ "$name" = fine ] && options=(--max-segment-length 0.01 --max-angle 1 --reading legacy)
+  [ "$name" = arcs ] && options=(--max-segment-length 1.0 --max-angle 10 --reading standard)
   status=0
   "$convert" --quiet "${options[@]}" "$dir/$name.nc" "$dir/$name.out" 2>"$dir/err.txt" || status=$?
   out_lines=0

@@ -115,6 +115,7 @@ void StartReading(Line& line) {
   line.StraightMoveGWritten = false;
   line.SettingsWritten = false;
   line.ArcRun = false;
+  line.ArcOnLine = Line::ArcAhead::NotLooked;
   line.PassThrough = false;
 }
 

@@ -67,6 +67,9 @@ struct Line {
   bool StraightMoveGWritten = false;  // G0/G1 wrote its G word on this line
   bool SettingsWritten = false;       // an S, T or M word was written on this line
   bool ArcRun = false;                // an arc has run on this line
+  // Whether the line runs an arc, once a word has asked (run/dispatch.cpp, ArcOnLine): looked
+  // at once a line, so that a line of many such words is read once.
+  enum class ArcAhead : std::uint8_t { NotLooked, No, Yes } ArcOnLine = ArcAhead::NotLooked;
   // The line passes through as written (it holds a code without a handler, or continues one):
   // each word is written as it stands, none moves (codes/codes.h, PassThroughLineWord).
   bool PassThrough = false;

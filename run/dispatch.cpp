@@ -105,11 +105,16 @@ bool IsMotionHandler(Handler handler) {
   return handler == G0_G1 || handler == G2_G3 || handler == G73_G81_to_G89 || handler == G80;
 }
 
-// Whether an arc runs on the line: one has already, or the rest of it starts one.
+// Whether an arc runs on the line: one has already, or the rest of it starts one. The rest
+// is looked at once: a word after the first that asks finds the same arc ahead of it, or
+// behind it once it has run.
 bool ArcOnLine(Line& line, const ConversionState& state) {
   if (line.ArcRun) return true;
-  ListItems(line, line.Items);
-  return ArcStartItem(line.Items, state) != kNoArc;
+  if (line.ArcOnLine == Line::ArcAhead::NotLooked) {
+    ListItems(line, line.Items);
+    line.ArcOnLine = ArcStartItem(line.Items, state) != kNoArc ? Line::ArcAhead::Yes : Line::ArcAhead::No;
+  }
+  return line.ArcOnLine == Line::ArcAhead::Yes;
 }
 
 // A quick look at the text, one pass: whether it has a letter F, S, T or M (without one no

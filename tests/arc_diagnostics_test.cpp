@@ -199,8 +199,10 @@ class NotesReachTheUser : public testing::ScratchFolder {
     return told;
   }
 
-  // Runs the command line; returns its exit status and fills `err` with its standard error.
+  // Runs the command line in the legacy reading (unless `args` name another); returns its
+  // exit status and fills `err` with its standard error.
   int RunCommandLine(std::vector<std::string> args, std::string& err) {
+    args.insert(args.begin(), "--reading=legacy");
     const int status = testing::RunConverter(std::move(args), Path("stderr.txt"));
     err = Read("stderr.txt");
     return status;

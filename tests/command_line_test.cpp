@@ -24,7 +24,13 @@ class CommandLine : public testing::ScratchFolder {
     int status = -1;
     std::string out, err;
   };
-  Result Run(const std::vector<std::string>& args) {
+  // The cases here were written for the legacy reading, which they name first; a --reading
+  // among `args` comes later and wins. RunAsIs runs the command line as the user types it.
+  Result Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "--reading=legacy");
+    return RunAsIs(args);
+  }
+  Result RunAsIs(const std::vector<std::string>& args) {
     Result r;
     r.status = testing::RunConverter(args, Path("stderr.txt"), Path("stdout.txt"));
     r.err = Read("stderr.txt");
@@ -154,6 +160,23 @@ TEST_F(CommandLine, UnknownCodesInOneLine) {
   const Result r = Run({Path("in.nc"), Path("out.nc")});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, Prefix("in.nc") + "unknown codes: G28 (lines 2-5, 2 words), M123 (line 4), X (line 5)\n");
+  // The default reading, the standard one, passes them through as written, in one note.
+  const Result standard = RunAsIs({Path("in.nc"), Path("standard.nc")});
+  EXPECT_EQ(standard.status, 0);
+  EXPECT_EQ(standard.err, Prefix("in.nc") + "passed through as written: G28 (lines 2, 5), M123 (line 4)\n");
+  EXPECT_NE(Read("standard.nc").find("\r\nG28 X2.0000\r\n"), std::string::npos);
+}
+
+TEST(PassedThrough, OneNoteWithAtMostTwentyCodesAndFiveLinesEach) {
+  std::vector<PassedThroughUse> uses;
+  for (std::int64_t line = 1; line <= 8; ++line) NotePassedThrough(uses, "G28", line);
+  NotePassedThrough(uses, "G28", 8);  // a line counts once
+  NotePassedThrough(uses, "M104", 3);
+  EXPECT_EQ(PassedThroughText(uses), "passed through as written: G28 (lines 1, 2, 3, 4, 5 and 3 more), M104 (line 3)");
+  for (int code = 0; code < 21; ++code) NotePassedThrough(uses, "M" + std::to_string(200 + code), 9);
+  const std::string text = PassedThroughText(uses);
+  EXPECT_NE(text.find(", M217 (line 9) and 3 more"), std::string::npos) << text;
+  EXPECT_EQ(PassedThroughText({}), "");
 }
 
 TEST(UnknownCodes, SummaryLine) {

@@ -77,7 +77,8 @@ TEST(Corpus, EveryProgramEndsKnownInBothReadings) {
         EXPECT_TRUE(IsKnownError(ending.error)) << name << " " << file.filename() << ": " << ending.error;
         EXPECT_FALSE(fs::exists(out)) << name << " " << file.filename();
       } else {
-        EXPECT_TRUE(ending.status == "Finished" || ending.status == "Unknown Codes encountered, please check file")
+        EXPECT_TRUE(ending.status.starts_with("Finished") ||
+                    ending.status == "Unknown Codes encountered, please check file")
             << name << " " << file.filename() << ": " << ending.status;
         ++withoutError;
       }

@@ -269,8 +269,8 @@ TEST_F(DriverTest, ASignalledRunRemovesItsHiddenTemporaryFile) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::setenv("CHORDWRIGHT_TEST_NAMED_TEMPORARY", "1", 1);
-      ::execl(CHORDWRIGHT_CONVERT, CHORDWRIGHT_CONVERT, "--quiet", "--max-segment-length", "0.0001", "--max-angle",
-              "10", Path("in.nc").c_str(), Path("out.nc").c_str(), static_cast<char*>(nullptr));
+      ::execl(CHORDWRIGHT_CONVERT, CHORDWRIGHT_CONVERT, "--quiet", "--reading", "legacy", "--max-segment-length",
+              "0.0001", "--max-angle", "10", Path("in.nc").c_str(), Path("out.nc").c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     // Wait for the hidden temporary file, then end the run.

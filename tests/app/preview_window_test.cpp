@@ -122,6 +122,7 @@ TEST_F(PreviewWindowTest, OpensThePreviewOfTheBracketAndDrawsIt) {
 // across and up; from the top it is a flat line (Y is never set), and from the side a line up.
 TEST_F(PreviewWindowTest, OpensOntoThePlaneOfMostArcs) {
   const auto form = MakeForm();
+  form->ReadingBox->setCurrentIndex(0);  // its centres are positions
   auto* window = OpenPreview(*form,
                              "G18 G21 G90\nG0 X20 Z5\nG1 X20 Z-20 F100\nG2 X30 Z-30 I30 K-20\n"
                              "G1 X40 Z-30\nG3 X50 Z-40 I40 K-40\nG1 X50 Z-60\nG0 X60 Z5\n");

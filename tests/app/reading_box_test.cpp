@@ -22,7 +22,7 @@ TEST_F(ReadingBox, StandsWithItsLabelUnderMaxArcAngle) {
   ASSERT_EQ(form->ReadingBox->count(), 2);
   EXPECT_EQ(form->ReadingBox->itemText(0), "Legacy");
   EXPECT_EQ(form->ReadingBox->itemText(1), "Standard");
-  EXPECT_EQ(form->ReadingBox->currentText(), "Legacy");  // no Data.ini yet
+  EXPECT_EQ(form->ReadingBox->currentText(), "Standard");  // no Data.ini yet
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label6")), form->Label6);
   EXPECT_EQ(form->Label6->text(), "Reading");
 
@@ -56,11 +56,19 @@ TEST_F(ReadingBox, ItsChoiceIsKeptInDataIni) {
             "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\n");
   EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Standard");
 
-  // Any text but Standard reads as Legacy.
+  MakeForm()->ReadingBox->setCurrentIndex(0);
+  EXPECT_EQ(ReadFile(UserFile()), "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Legacy\n");
+  EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Legacy");
+
+  // A stored Legacy keeps the legacy reading; without the key, or with any other text, the
+  // window starts at Standard.
   for (const char* text : {"Legacy", "standard", "STANDARD", "RS274", ""}) {
     WriteFile(BesideExecutable(), "[Chordwright]\nReading=" + QByteArray(text) + "\n");
-    EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Legacy") << text;
+    EXPECT_EQ(MakeForm()->ReadingBox->currentText(), std::string_view(text) == "Legacy" ? "Legacy" : "Standard")
+        << text;
   }
+  WriteFile(BesideExecutable(), "[Chordwright]\nMaxAngle=5\n");
+  EXPECT_EQ(MakeForm()->ReadingBox->currentText(), "Standard");
 }
 
 TEST_F(ReadingBox, ArcCentresStayInDataIniAsTheyWere) {

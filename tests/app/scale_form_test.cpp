@@ -100,7 +100,7 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
 TEST_F(ScaleForm, FirstStartShowsTheDefaultsAndWritesThemAtClose) {
   MakeForm().reset();
   EXPECT_EQ(ReadFile(UserFile()),
-            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Legacy\n");
+            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\n");
   EXPECT_TRUE(Recorder.Messages.empty());
 }
 
@@ -229,7 +229,7 @@ TEST_F(ScaleForm, KeepsTheLastFolderInDataIni) {
   QDir().mkpath(jobs);
   Recorder.Answers = {jobs + "/part.nc"};
   MakeForm()->OriginalGCodeButton->click();
-  EXPECT_EQ(ReadFile(UserFile()), "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Legacy\nLastFolder=" +
+  EXPECT_EQ(ReadFile(UserFile()), "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\nLastFolder=" +
                                       jobs.toUtf8() + "\n");
   MakeForm()->OriginalGCodeButton->click();
   ASSERT_EQ(Recorder.Dialogs.size(), 2u);
@@ -255,8 +255,8 @@ TEST_F(ScaleForm, HelpExplainsTheWindowAndLeadsToAbout) {
   // question before an existing output is replaced, and the notes.
   for (const char* part :
        {"Original G Code File: ", "New G Code File: ", "extension kept", "Max Segment Length (mm): ",
-        "Max Arc Angle (degrees): ", "Max Deviation (mm): ", "Reading: how the arcs", "Legacy converts",
-        "Standard reads arcs", "Convert (or Enter)", "Close closes the window; during a run it stops the run",
+        "Max Arc Angle (degrees): ", "Max Deviation (mm): ", "Reading: how the program is read", "Legacy converts",
+        "Standard (the usual choice)", "written through as the program has them", "Convert (or Enter)", "Close closes the window; during a run it stops the run",
         "drop it on the window", "Preview shows the toolpath", "without writing anything", "The wheel zooms",
         "always in millimetres", "(G20) are multiplied by 25.4", "asked whether to replace it",
         "replaced only when the run succeeds", "Copy puts them on the clipboard"}) {
@@ -282,7 +282,7 @@ TEST_F(ScaleForm, CloseClosesTheWindowAndDestroyingItSavesTheLimits) {
   EXPECT_FALSE(form->isVisible());
   form.reset();
   EXPECT_EQ(ReadFile(UserFile()),
-            "[Chordwright]\nMaxSegmentLength=0,25\nMaxAngle=10\nReading=Legacy\n");
+            "[Chordwright]\nMaxSegmentLength=0,25\nMaxAngle=10\nReading=Standard\n");
 }
 
 TEST_F(ScaleForm, ReportsSettingsThatCannotBeWrittenAnywhere) {

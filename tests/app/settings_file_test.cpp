@@ -100,13 +100,13 @@ TEST_F(SettingsPlaces, ReadsAndWritesBesideTheExecutableOnlyWhenAFileIsThere) {
     QByteArray BesideAfter, UserAfter;  // empty: no such file
   } cases[] = {
       {"first start: the user's file is made", false, false, "1.0", "",
-       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\nReading=Legacy\n"},
+       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\nReading=Standard\n"},
       {"the user's file", false, true, "3", "",
-       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\nReading=Legacy\n"},
+       "[Chordwright]\nMaxSegmentLength=9\nMaxAngle=10\nReading=Standard\n"},
       {"portable: the file beside the executable", true, false, "2",
-       "[Chordwright]\nMaxSegmentLength=9\nAttribution=Shop A\nExtra=1\nMaxAngle=10\nReading=Legacy\n", ""},
+       "[Chordwright]\nMaxSegmentLength=9\nAttribution=Shop A\nExtra=1\nMaxAngle=10\nReading=Standard\n", ""},
       {"portable wins over the user's file", true, true, "2",
-       "[Chordwright]\nMaxSegmentLength=9\nAttribution=Shop A\nExtra=1\nMaxAngle=10\nReading=Legacy\n", user},
+       "[Chordwright]\nMaxSegmentLength=9\nAttribution=Shop A\nExtra=1\nMaxAngle=10\nReading=Standard\n", user},
   };
   for (const auto& c : cases) {
     QFile::remove(BesideExecutable());
@@ -141,7 +141,7 @@ TEST_F(SettingsPlaces, AnInstalledProgramWritesToXdgConfigHome) {
   settings.LastFolder = QStringLiteral("/cnc/jobs");
   EXPECT_EQ(file.Write(settings), SettingsSaved::Saved);
   EXPECT_EQ(ReadFile(expected),
-            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=5\nReading=Legacy\nLastFolder=/cnc/jobs\n");
+            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=5\nReading=Standard\nLastFolder=/cnc/jobs\n");
   EXPECT_TRUE(QDir(Path(QStringLiteral("bin"))).isEmpty());
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("home"))));
   EXPECT_EQ(file.Read().LastFolder, "/cnc/jobs");
@@ -197,7 +197,7 @@ TEST_F(SettingsPlaces, WhatIsNotASmallRegularFileIsNeitherReadNorReplaced) {
       }
       if (c.Read) {
         EXPECT_TRUE(ReadFile(place).startsWith(head));
-        EXPECT_TRUE(ReadFile(place).endsWith("\nMaxAngle=7\nReading=Legacy\n"));
+        EXPECT_TRUE(ReadFile(place).endsWith("\nMaxAngle=7\nReading=Standard\n"));
       }
       EXPECT_FALSE(QFile::exists(portable ? UserFile() : BesideExecutable()));
     }

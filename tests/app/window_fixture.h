@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -128,6 +129,8 @@ class ConvertingWindowTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     Form = MakeForm();
+    // The programs of these tests give their arc centres as positions: the legacy reading.
+    Form->ReadingBox->setCurrentIndex(0);
     ShowExposed(*Form);
     Input = Path(QStringLiteral("part.nc"));
     Output = Path(QStringLiteral("part Chordwright.nc"));

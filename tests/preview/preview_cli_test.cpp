@@ -46,7 +46,8 @@ class PreviewCommandLine : public testing::ScratchFolder {
   // Runs the converter with the preview options and `extra`; the picture as an image.
   QImage Preview(const std::string& file, std::vector<std::string> args, int expectedStatus = 0) {
     Write("program.nc", kProgram);
-    std::vector<std::string> all = {"--quiet", "--preview", Path(file), "--preview-size",
+    // kProgram's centres are positions: the legacy reading's.
+    std::vector<std::string> all = {"--quiet", "--reading=legacy", "--preview", Path(file), "--preview-size",
                                     std::to_string(kWidth) + "x" + std::to_string(kHeight)};
     all.insert(all.end(), args.begin(), args.end());
     EXPECT_EQ(testing::RunConverter(all, Path("stderr.txt")), expectedStatus) << Read("stderr.txt");

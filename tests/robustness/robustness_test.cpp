@@ -263,11 +263,11 @@ std::vector<BadInput> BadInputs() {
        .program = Text(std::string(1'000'000, '\n')),
        .body = Repeat("\r\n", 1'000'000),
        .timed = true});
-  // Its Q words have no handler: kept as comments, so the run ends with unknown codes.
+  // Its Q words have no handler: written in place, and noted.
   add({.name = "TwentyMegabyteLine",
        .program = TwentyMegabyteLine,
-       .exit = 3,
-       .err = Said("unknown codes: Q (line 1, 512,820 words)"),
+       .exit = 0,
+       .err = Said("passed through as written: Q (line 1)"),
        .entries = 1,
        .timed = true});
 
