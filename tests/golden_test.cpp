@@ -79,6 +79,39 @@ TEST_P(Golden, SameOnEveryNumberOfThreads) {
   }
 }
 
+// In the standard reading every line of the output ends in CR LF, with no blank before it, and
+// begins with a command (G, M, T), a block or program number (N, O), a comment ("(" or ";"),
+// "%", or as one of the program's own lines begins (a line of bare words, "S8000 M3"); or is
+// empty. So no line starts with a word the converter moved there ("F1500 G1 X.."), which a
+// printer's firmware would read as no command at all.
+TEST_P(Golden, StandardReadingLinesEndInCrLfAndStartWithACommand) {
+  const fs::path folder = fs::path(CHORDWRIGHT_GOLDEN_DIR) / GetParam();
+  const std::vector<std::string> args = ReadArgs(folder / "args");
+  if (std::find(args.begin(), args.end(), "standard") == args.end()) GTEST_SKIP() << "legacy reading";
+  std::string starts = "GMTNO(;%";
+  const std::string input = ReadFile(folder / "input.nc");
+  for (std::size_t at = 0; at < input.size(); at = input.find('\n', at) + 1) {
+    const std::size_t first = input.find_first_not_of(" \t", at);
+    if (first < input.size() && std::isalpha(static_cast<unsigned char>(input[first])))
+      starts.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(input[first]))));
+    if (input.find('\n', at) == std::string::npos) break;
+  }
+  const std::string output = ReadFile(folder / "expected.nc");
+  std::size_t number = 1;
+  for (std::size_t at = 0; at < output.size(); ++number) {
+    const std::size_t end = output.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "line " << number << " has no CR LF";
+    const std::string line = output.substr(at, end - at);
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "line " << number << ": " << line;
+    EXPECT_EQ(line.find('\r'), std::string::npos) << "line " << number << ": " << line;
+    if (!line.empty()) {
+      EXPECT_NE(starts.find(line.front()), std::string::npos) << "line " << number << ": " << line;
+      EXPECT_TRUE(line.back() != ' ' && line.back() != '\t') << "line " << number << ": [" << line << "]";
+    }
+    at = end + 2;
+  }
+}
+
 std::vector<std::string> GoldenCases() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(CHORDWRIGHT_GOLDEN_DIR))
