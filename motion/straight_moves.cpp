@@ -107,7 +107,11 @@ void G0_G1(Line& line, ConversionState& state) {
 
   // Timed (and shown) from where the tool is known to be.
   Axes timedFrom = from;
-  if ((named & ~AxesSet(state)) != 0) SetNamedAxes(state, named, timedFrom, to);
+  const unsigned namedUnset = named & ~AxesSet(state);
+  if (namedUnset != 0) SetNamedAxes(state, named, timedFrom, to);
+  // Where codes it passes through leave the position unknown (G28, G38.2, ...), a reading
+  // writes every axis the move names that was not set, whatever the position was before.
+  const unsigned writtenAnyway = state.Run.Reading->PassThrough ? namedUnset : 0u;
   const double linear = Sqrt(
       Add(Add(Square(Sub(to[X], timedFrom[X])), Square(Sub(to[Y], timedFrom[Y]))), Square(Sub(to[Z], timedFrom[Z]))));
   const double rotary = Sqrt(
@@ -123,7 +127,7 @@ void G0_G1(Line& line, ConversionState& state) {
   if (g53Given) AppendWord(line, "G53");
   // An axis whose target equals its position is not written, even when the line named it.
   for (std::size_t i = 0; i < to.size(); ++i) {
-    if (to[i] != from[i]) AppendFixedWord(line, kAxisLetters[i], state.Incremental ? Sub(to[i], from[i]) : to[i]);
+    if (to[i] != from[i] || (writtenAnyway >> i & 1u)) AppendFixedWord(line, kAxisLetters[i], state.Incremental ? Sub(to[i], from[i]) : to[i]);
   }
   // E as given: the position (M82) or the amount (M83); G91 leaves it alone.
   if (eGiven) {

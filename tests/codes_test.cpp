@@ -221,6 +221,53 @@ TEST(UnknownLetters, KeptAsCommentsOrWrittenInPlace) {
   EXPECT_TRUE(arc.UnknownCodeSeen);
 }
 
+// The standard reading writes what it does not handle as the program has it, and moves
+// nothing for it.
+TEST(PassThrough, WritesWhatItDoesNotHandleAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      // A code without a handler owns its axis words, wherever they stand; no G0/G1 is added.
+      {"G0 X0 Y0 Z0\nG28 G91 Z0", "G28 G91 Z0.0000"},
+      {"G0 X0 Y0 Z0\nZ1 G30", "Z1.0000 G30"},
+      {"G20\nG0 X0 Y0 Z0\nG38.2 Z-1 F10", "G38.2 Z-25.4000 F254"},
+      // A code of the motion group goes on through lines of axis words, with no G word added,
+      // until a G0-G3.
+      {"G0 X0 Y0 Z0\nG38.2 Z-5 F100\nZ-6", "Z-6.0000"},
+      {"G0 X0 Y0 Z0\nG38.2 Z-5 F100\nZ-6\nG1 X5", "G1 X5.0000"},
+      // Any other leaves the motion mode as it was.
+      {"G1 X0 Y0 F100\nG10 L2 P1 X0\nX1 Y3", "G1 X1.0000 Y3.0000"},
+      // After homing no axis is known: the next move writes every axis it names.
+      {"G0 X5 Y5 Z5\nG28\nG0 X5 Y5 Z5", "G0 X5.0000 Y5.0000 Z5.0000"},
+      // The block's own words, wherever they stand.
+      {"G0 X0 Y0 Z0\nH1 G43 Z15", "G43 H1 G0 Z15.0000"},
+      {"G0 X0 Y0 Z0\nD2 G41 G1 X1", "G41 D2 G1 X1.0000"},
+      {"G0 X0 Y0 Z0\nG53 G0 Z-1", "G0 G53 Z-1.0000"},
+      {"G0 X0 Y0 Z0\nG53 Z-1", "G0 G53 Z-1.0000"},  // the G0 mode in force moves
+      {"G1 X0 Y0 Z0 F100\nG53", "G53"},                 // no move: G53 alone passes through
+      // M codes with the rest of their line, exactly as it stands.
+      {"M104 S215 ; set temp", "M104 S215 ; set temp"},
+      {"M117 Printing 3Dbenchy (part 1)", "M117 Printing 3Dbenchy (part 1)"},
+      {"G0 X0 Y0\nG1 X5 M104 S200", "G1 X5.0000 M104 S200"},
+      {"N10 M862.3 P \"MK3S\"", "N10 M862.3 P \"MK3S\""},
+      // A letter no handler takes, in place.
+      {"G0 X0 Y0\nG1 X1 Q3", "G1 X1.0000 Q3.0000"},
+  };
+  for (const auto& [in, out] : cases) {
+    const testing::Conversion c = Convert(in, "1", "10", ReadingMode::Standard);
+    ASSERT_EQ(c.Error, "") << in;
+    EXPECT_EQ(c.Entries.back(), out) << in;
+    EXPECT_FALSE(c.UnknownCodeSeen) << in;
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"G0 X0 Y0\nG28\nG2 X10 Y0 I5 J0", "Arc on line 3 starts where the program has not set its position"},
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nG38.2 Z-1\nX0 Y0 I-5 J0", ""},  // G38.2 ends the arc mode
+      {"G7", "G7 is not supported: it changes how the program's coordinates are read"},
+      {"G1 X1 G16", "G16 is not supported: it changes how the program's coordinates are read"},
+      {"G18.1", "G18.1 is not supported: it changes how the program's coordinates are read"},
+      {"G51.1 X0", "G51.1 is not supported: it changes how the program's coordinates are read"},
+  };
+  for (const auto& [in, error] : refused) EXPECT_EQ(Convert(in, "1", "10", ReadingMode::Standard).Error, error) << in;
+}
+
 TEST(MachineWords, FeedsRaiseTheRapidRateAndDwellsCount) {
   const std::pair<const char*, const char*> cases[] = {
       {"F150\nG0 X0\nG0 X15", "(Total Running Time minimum = 6.00 Seconds. )"},
