@@ -41,6 +41,8 @@ void UnknownG(Line& line, ConversionState& state);
 void G73_G81_to_G89(Line& line, ConversionState& state);
 void G80(Line& line, ConversionState& state);
 void G98_G99(Line& line, ConversionState& state);
+// G98 or G99 on a line that passes through (with G84, G86-G88): written, and in force.
+void G98_G99AsWritten(Line& line, ConversionState& state);
 
 // codes/pass_through.cpp: in a reading that passes codes through.
 // A G code without a handler: written as itself; a code of the motion group (G33, G38.x,

@@ -28,9 +28,6 @@ bool IsDrillingCycle(std::int32_t code) {
   return code == 73 || code == 81 || code == 82 || code == 83 || code == 85 || code == 89;
 }
 
-// 999 stands for a position no move has set.
-bool PositionNotSet(double position) { return position == 999.0; }
-
 // A cycle's words as its line gives them: lengths in mm (X, Y, Z and R positions, or under
 // G91 increments), P in seconds.
 struct CycleWords {
@@ -223,7 +220,7 @@ void G73_G81_to_G89(Line& line, ConversionState& state) {
 
   const bool needX = state.Incremental || !w.has('X');
   const bool needY = state.Incremental || !w.has('Y');
-  if (PositionNotSet(state.PosZ) || (needX && PositionNotSet(state.PosX)) || (needY && PositionNotSet(state.PosY)))
+  if (!state.SetZ || (needX && !state.SetX) || (needY && !state.SetY))
     Refuse(line, code, "the tool's position is not known yet; move to X, Y and Z before the cycle");
 
   // The height the cycle began at holds for all its lines, until a motion other than a
@@ -278,7 +275,15 @@ void G80(Line& line, ConversionState& state) {
     UnknownG(line, state);
     return;
   }
+  // A cycle the converter passed through (G84, G86-G88) is the controller's to end.
+  if (state.MotionPassedThrough) AppendWord(line, "G80");
+  state.MotionPassedThrough = false;
   state.MotionModeSet = false;
+}
+
+void G98_G99AsWritten(Line& line, ConversionState& state) {
+  AppendNumberWord(line, 'G', line.WordValue);
+  G98_G99(line, state);
 }
 
 void G98_G99(Line& line, ConversionState& state) {

@@ -340,6 +340,8 @@ void DispatchPassedWord(Line& line, ConversionState& state) {
         PassThroughG(line, state);
       else if (IsMotionHandler(handler))
         MotionCodeAsWritten(line, state, handler == G80);
+      else if (handler == G98_G99 && state.Run.Reading->DrillingCycles)
+        G98_G99AsWritten(line, state);  // for the cycle passed through with it
       else
         handler(line, state);
       return;
@@ -397,7 +399,7 @@ void DispatchWord(Line& line, ConversionState& state) {
         PassThroughG(line, state);
         return;
       }
-      if (IsMotionHandler(handler)) state.MotionPassedThrough = false;
+      if (IsMotionHandler(handler) && handler != G80) state.MotionPassedThrough = false;  // G80 looks first
       handler(line, state);
       return;
     }

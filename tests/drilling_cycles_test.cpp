@@ -220,6 +220,10 @@ TEST(DrillingCycles, ProgramsRefusedWithTheirLine) {
       {"G0 Z5\nG81 X10 Z-2 R1",
        "Drilling cycle G81 on line 2: the tool's position is not known yet; move to X, Y "
        "and Z before the cycle"},
+      // After homing the position is not known again, wherever the tool was before.
+      {"G0 X0 Y0 Z5\nG28\nG81 X10 Y10 Z-2 R1",
+       "Drilling cycle G81 on line 3: the tool's position is not known yet; move to X, Y and Z "
+       "before the cycle"},
       {"G0 X0 Y0 Z5\nG81 X10 Y10 Z-2", "Drilling cycle G81 on line 2: no R word gives the retract plane"},
       {"G0 X0 Y0 Z5\nG81 X10 Y10 R1", "Drilling cycle G81 on line 2: no Z word gives the depth"},
       {"G0 X0 Y0 Z5\nG81 X10 Y10 Z-2 R1\nG82 X5 Z-2 R1", "Drilling cycle G82 on line 3: no P word gives the dwell"},
@@ -240,6 +244,19 @@ TEST(DrillingCycles, ProgramsRefusedWithTheirLine) {
   for (const Case& c : cases) EXPECT_EQ(Last(c.program), std::string("error: ") + c.error) << c.program;
   // An R word with X, Y or Z drills with that R.
   EXPECT_EQ(Last("G0 X0 Y0 Z5\nG99 G81 X10 Y10 Z-2 R1\nR2 X20"), "G0 X20.0000 Z2.0000\r\nG1 Z-2.0000\r\nG0 Z2.0000");
+}
+
+// Tapping and boring with spindle stops need the controller: they pass through as written,
+// their holes too, with the G98 or G99 on their line and the G80 that ends them.
+TEST(DrillingCycles, TappingAndBoringPassThrough) {
+  const testing::Conversion c = testing::Convert(
+      "G0 X0 Y0 Z5\nG98 G84 X10 Y10 Z-5 R1 F100\nX20\nG80\nG86 X5 Y5 Z-2 R1\nG0 X0", "1", "10", kStandard);
+  ASSERT_EQ(c.Error, "");
+  const std::vector<std::string> expected = {"G0 X0.0000 Y0.0000 Z5.0000", "G98 G84 X10.0000 Y10.0000 Z-5.0000 R1.0000 F100",
+                                             "X20.0000", "G80", "G86 X5.0000 Y5.0000 Z-2.0000 R1.0000",
+                                             "G0 X0.0000"};  // X is not known after them: written
+  EXPECT_EQ(c.Entries, expected);
+  EXPECT_FALSE(c.UnknownCodeSeen);
 }
 
 TEST(DrillingCycles, LegacyReadingKeepsTheCodesAsComments) {
