@@ -31,10 +31,11 @@ bool IsMotionCode(double code) {
 }
 
 // Codes after which the converter cannot tell where the tool is: homing, probing, offsets set
-// or cleared, threading and splines, and the cycles it does not write as moves.
+// or cleared, threading and splines, and the cycles it does not write as moves (the lathe's
+// G70-G72 among them).
 bool LeavesPositionUnknown(double code) {
   const double whole = std::floor(code);
-  return code == 28.0 || code == 30.0 || code == 10.0 || whole == 38.0 || code == 92.1 || code == 92.2 ||
+  return code == 28.0 || code == 30.0 || code == 10.0 || code == 70.0 || code == 71.0 || code == 72.0 || whole == 38.0 || code == 92.1 || code == 92.2 ||
          code == 92.3 || whole == 33.0 || code == 76.0 || whole == 5.0 || code == 84.0 || code == 86.0 ||
          code == 87.0 || code == 88.0;
 }

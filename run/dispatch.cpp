@@ -59,7 +59,7 @@ bool ContinuesMotion(const Line& line, const ConversionState& state) {
   if (IsAxisLetter(c)) return true;
   const bool arcMode = state.MotionMode == 2.0 || state.MotionMode == 3.0;
   if (arcMode && IsCentreLetter(c)) return true;
-  const bool takesR = arcMode || GHandler(state.MotionMode) == G73_G81_to_G89;
+  const bool takesR = arcMode || HandlerIn(state.MotionMode, *state.Run.Reading) == G73_G81_to_G89;
   return takesR && c == 'R' && state.Run.Reading->RadiusWords;
 }
 
@@ -85,7 +85,7 @@ std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionSta
     if (item.Letter == 0) continue;  // a comment
     if (item.Letter == 'G') {
       const double code = NumberOrDefault(item.Text, 0.0);
-      const Handler handler = GHandler(code);
+      const Handler handler = HandlerIn(code, *state.Run.Reading);
       if (handler == G2_G3) return i;
       if (handler == G0_G1 || handler == G73_G81_to_G89) mode = code;
       if (handler == UnknownG || handler == G80) mode = -1.0;
@@ -205,7 +205,7 @@ namespace {
 // without a handler (G53 among them) or a code that takes its block's words from anywhere on
 // the line (G41-G44, G64). A G followed by a whole number in the table whose handler is none
 // of those is passed over; anything else is looked at word by word.
-bool MayNeedLook(std::string_view rest) {
+bool MayNeedLook(std::string_view rest, const ReadingRules& reading) {
   for (std::size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] != 'G' && rest[i] != 'g') continue;
     std::size_t k = i + 1;
@@ -213,7 +213,7 @@ bool MayNeedLook(std::string_view rest) {
     while (k < rest.size() && rest[k] >= '0' && rest[k] <= '9' && k - i <= 3)
       code = code * 10 + static_cast<std::size_t>(rest[k++] - '0');
     if (k == i + 1 || k - i > 3 || (k < rest.size() && rest[k] == '.')) return true;  // no plain number of 2 digits
-    const Handler handler = GHandler(static_cast<double>(code));
+    const Handler handler = HandlerIn(static_cast<double>(code), reading);
     if (handler == UnknownG || handler == G41_G42 || handler == G43_G44 || handler == G64) return true;
   }
   return false;
@@ -231,7 +231,7 @@ bool TakesFromBlock(Handler owner, char letter) {
 }  // namespace
 
 void PrepareBlock(Line& line, ConversionState& state) {
-  if (!state.MotionPassedThrough && !MayNeedLook(line.RestOfLine())) return;
+  if (!state.MotionPassedThrough && !MayNeedLook(line.RestOfLine(), *state.Run.Reading)) return;
   std::vector<LineItem>& items = line.Items;
   ListItems(line, items);
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -242,7 +242,7 @@ void PrepareBlock(Line& line, ConversionState& state) {
     if (IsAxisLetter(item.Letter) && firstAxis == kNone) firstAxis = i;
     if (item.Letter != 'G') continue;
     const double code = NumberOrDefault(item.Text, 0.0);
-    const Handler handler = GHandler(code);
+    const Handler handler = HandlerIn(code, *state.Run.Reading);
     if (code == 53.0) {
       if (g53 == kNone) g53 = i;
     } else if (handler == UnknownG) {
@@ -272,7 +272,7 @@ void PrepareBlock(Line& line, ConversionState& state) {
   for (std::size_t& o : owner) o = kNone;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].Letter != 'G') continue;
-    const Handler handler = GHandler(NumberOrDefault(items[i].Text, 0.0));
+    const Handler handler = HandlerIn(NumberOrDefault(items[i].Text, 0.0), *state.Run.Reading);
     for (std::size_t b = 0; b < std::size(kBlockLetters); ++b)
       if (owner[b] == kNone && TakesFromBlock(handler, kBlockLetters[b])) owner[b] = i;
   }
@@ -329,13 +329,21 @@ Handler GHandler(double code) {
   return UnknownG;
 }
 
+Handler HandlerIn(double code, const ReadingRules& reading) {
+  // RS274 controllers know G70 and G71 as lathe cycles (finishing, roughing), not as the
+  // inch and millimetre codes of older controls: a reading that passes codes through leaves
+  // them to the controller.
+  if (reading.PassThrough && (code == 70.0 || code == 71.0)) return UnknownG;
+  return GHandler(code);
+}
+
 namespace {
 
 // A word of a line that passes through: the codes with handlers act as usual, but none moves.
 void DispatchPassedWord(Line& line, ConversionState& state) {
   switch (line.WordLetter) {
     case 'G': {
-      const Handler handler = GHandler(line.WordValue);
+      const Handler handler = HandlerIn(line.WordValue, *state.Run.Reading);
       if (handler == UnknownG)
         PassThroughG(line, state);
       else if (IsMotionHandler(handler))
@@ -377,7 +385,7 @@ void DispatchWord(Line& line, ConversionState& state) {
     return;
   }
   if (ContinuesMotion(line, state)) {
-    GHandler(state.MotionMode)(line, state);  // from the word just read
+    HandlerIn(state.MotionMode, *state.Run.Reading)(line, state);  // from the word just read
     return;
   }
   switch (line.WordLetter) {
@@ -394,7 +402,7 @@ void DispatchWord(Line& line, ConversionState& state) {
       FWord(line, state);
       return;
     case 'G': {
-      const Handler handler = GHandler(line.WordValue);
+      const Handler handler = HandlerIn(line.WordValue, *state.Run.Reading);
       if (handler == UnknownG && state.Run.Reading->PassThrough) {
         PassThroughG(line, state);
         return;

@@ -40,5 +40,7 @@ PassedMCode FindPassedMCode(std::string_view source, const ReadingRules& reading
 // code is handled (G90.1, G91.1, and G54 to G58 with any fraction, written as they stand);
 // every other is a code without a handler (UnknownG), as any number not in the table.
 Handler GHandler(double code);
+// GHandler in a reading: in one that passes codes through, G70 and G71 have none.
+Handler HandlerIn(double code, const ReadingRules& reading);
 
 }  // namespace chordwright

@@ -250,6 +250,10 @@ TEST(PassThrough, WritesWhatItDoesNotHandleAsWritten) {
       {"N10 M862.3 P \"MK3S\"", "N10 M862.3 P \"MK3S\""},
       // A letter no handler takes, in place.
       {"G0 X0 Y0\nG1 X1 Q3", "G1 X1.0000 Q3.0000"},
+      // G70 and G71 are lathe cycles to an RS274 controller, not units: the inch program
+      // stays in inches after them.
+      {"G20\nG0 X0 Z0\nG71 P10 U0.02 W0.01 D.05\nG0 X1", "G0 X25.4000"},
+      {"G20\nG71 P10 U0.02", "G71 P10 U0.02"},
   };
   for (const auto& [in, out] : cases) {
     const testing::Conversion c = Convert(in, "1", "10", ReadingMode::Standard);
