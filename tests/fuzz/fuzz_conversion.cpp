@@ -107,9 +107,13 @@ void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lin
   if (failedLine < -1 || failedLine >= lineCount) Fail("failed line out of range", text);
   if (text == kDivisionByZeroText || text == kInvalidOperationText || text == kOverflowText) return;
   if (text == "Parameters, expressions and subroutines are not supported") return;
+  // "G7 is not supported: it changes how the program's coordinates are read", and its kin.
+  if (text.starts_with("G") && text.ends_with(" is not supported: it changes how the program's coordinates are read"))
+    return;
   const std::string boundTail = " needs more than " + std::to_string(kSegmentBound) + " segments";
   std::int64_t n = ArcLine(text, boundTail);
   if (n == 0) n = ArcLine(text, " has a radius too small to reach its end point");
+  if (n == 0) n = ArcLine(text, " starts where the program has not set its position");
   if (n == 0) n = MisreadArcLine(text);
   if (n == 0) n = DrillingCycleLine(text);
   if (n == 0) Fail("unknown error text", text);
@@ -117,7 +121,10 @@ void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lin
 }
 
 void CheckRun(const ConvertedProgram& program, std::int64_t lineCount, std::size_t bound) {
-  const std::string& h = program.Header;
+  // A program's opening % line, kept in front of the header, writes no entry of its own.
+  const bool opening = program.Header.starts_with("%");
+  const std::string h = opening ? program.Header.substr(program.Header.find("\r\n") + 2) : program.Header;
+  if (opening) --lineCount;
   std::size_t breaks = 0;
   for (std::size_t i = 0; i < h.size(); ++i) {
     const bool loneLf = h[i] == '\n' && (i == 0 || h[i - 1] != '\r');
@@ -134,7 +141,7 @@ void CheckRun(const ConvertedProgram& program, std::int64_t lineCount, std::size
   for (std::size_t at = program.Body.find("\r\n"); at != std::string::npos; at = program.Body.find("\r\n", at + 2))
     ++entryEnds;
   if (entryEnds < static_cast<std::size_t>(lineCount) || (lineCount > 0 && !program.Body.ends_with("\r\n")) ||
-      (lineCount == 0 && !program.Body.empty()))
+      (lineCount == 0 && !program.Body.empty() && !opening))
     Fail("body does not hold one entry per line");
   if (program.Body.size() > bound) Fail("output larger than its bound");
 }
