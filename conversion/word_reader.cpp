@@ -26,7 +26,9 @@ bool EndsValueText(char c) { return c == ' ' || c == '\t' || c == ';' || c == '(
 void UpperCaseRest(Line& line) {
   if (line.UpperCased) return;
   std::string& b = line.Buffer;
-  if (line.Reading.CommentsAsWritten) {
+  const std::size_t rest = b.size() - line.Pos;
+  if (line.Reading.CommentsAsWritten &&
+      (std::memchr(b.data() + line.Pos, '(', rest) || std::memchr(b.data() + line.Pos, ';', rest))) {
     // Comments keep their case: "(" to ")", ";" to the end.
     for (std::size_t i = line.Pos; i < b.size(); ++i) {
       if (b[i] == ';') break;
@@ -151,6 +153,22 @@ void NormaliseLine(std::string_view line, std::string& out) {
   AppendNormalised(line, out);
 }
 
+namespace {
+
+// Where the first comment at or after `from` starts ("(" or ";"), or the line's size. Two
+// searches for one byte each: a set of two would be looked for byte by byte.
+std::size_t CommentStart(std::string_view line, std::size_t from) {
+  const std::size_t size = line.size() - from;
+  const void* paren = std::memchr(line.data() + from, '(', size);
+  const void* semicolon = std::memchr(line.data() + from, ';', size);
+  const char* first = line.data() + line.size();
+  if (paren) first = static_cast<const char*>(paren);
+  if (semicolon && static_cast<const char*>(semicolon) < first) first = static_cast<const char*>(semicolon);
+  return static_cast<std::size_t>(first - line.data());
+}
+
+}  // namespace
+
 void NormaliseOutsideComments(std::string_view line, std::string& out) {
   out.clear();
   out.reserve(line.size() + line.size() / 2 + 16);
@@ -158,8 +176,7 @@ void NormaliseOutsideComments(std::string_view line, std::string& out) {
   // no letters, so no space falls at a comment's edge).
   std::size_t from = 0;
   while (from < line.size()) {
-    std::size_t start = line.find_first_of("(;", from);
-    if (start == std::string_view::npos) start = line.size();
+    const std::size_t start = CommentStart(line, from);
     AppendNormalised(line.substr(from, start - from), out);
     if (start == line.size()) break;
     std::size_t end = line[start] == ';' ? std::string_view::npos : line.find(')', start);

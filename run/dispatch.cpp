@@ -1,5 +1,6 @@
 #include "run/dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -206,7 +207,12 @@ namespace {
 // the line (G41-G44, G64). A G followed by a whole number in the table whose handler is none
 // of those is passed over; anything else is looked at word by word.
 bool MayNeedLook(std::string_view rest, const ReadingRules& reading) {
-  for (std::size_t i = 0; i < rest.size(); ++i) {
+  const void* upper = std::memchr(rest.data(), 'G', rest.size());
+  const void* lower = std::memchr(rest.data(), 'g', rest.size());
+  if (!upper && !lower) return false;
+  const char* first = static_cast<const char*>(upper ? upper : lower);
+  if (upper && lower) first = std::min(first, static_cast<const char*>(lower));
+  for (std::size_t i = static_cast<std::size_t>(first - rest.data()); i < rest.size(); ++i) {
     if (rest[i] != 'G' && rest[i] != 'g') continue;
     std::size_t k = i + 1;
     std::size_t code = 0;
