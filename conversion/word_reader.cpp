@@ -155,16 +155,13 @@ void NormaliseLine(std::string_view line, std::string& out) {
 
 namespace {
 
-// Where the first comment at or after `from` starts ("(" or ";"), or the line's size. Two
-// searches for one byte each: a set of two would be looked for byte by byte.
-std::size_t CommentStart(std::string_view line, std::size_t from) {
-  const std::size_t size = line.size() - from;
-  const void* paren = std::memchr(line.data() + from, '(', size);
-  const void* semicolon = std::memchr(line.data() + from, ';', size);
-  const char* first = line.data() + line.size();
-  if (paren) first = static_cast<const char*>(paren);
-  if (semicolon && static_cast<const char*>(semicolon) < first) first = static_cast<const char*>(semicolon);
-  return static_cast<std::size_t>(first - line.data());
+// Where the first comment at or after `from` starts: the first "(" before `semicolon` (where
+// the line's first ";" is, or its size), else `semicolon`. A search for one byte: a set of two
+// would be looked for byte by byte, and a ";" looked for again at every "(" of a long line.
+std::size_t CommentStart(std::string_view line, std::size_t from, std::size_t semicolon) {
+  if (from >= semicolon) return semicolon;
+  const void* paren = std::memchr(line.data() + from, '(', semicolon - from);
+  return paren ? static_cast<std::size_t>(static_cast<const char*>(paren) - line.data()) : semicolon;
 }
 
 }  // namespace
@@ -174,9 +171,15 @@ void NormaliseOutsideComments(std::string_view line, std::string& out) {
   out.reserve(line.size() + line.size() / 2 + 16);
   // The stretches of code between comments, each normalised on its own ("(" and ";" are
   // no letters, so no space falls at a comment's edge).
+  auto nextSemicolon = [line](std::size_t from) {
+    const void* found = std::memchr(line.data() + from, ';', line.size() - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : line.size();
+  };
+  std::size_t semicolon = nextSemicolon(0);
   std::size_t from = 0;
   while (from < line.size()) {
-    const std::size_t start = CommentStart(line, from);
+    if (semicolon < from) semicolon = nextSemicolon(from);  // it stood within a "(...)"
+    const std::size_t start = CommentStart(line, from, semicolon);
     AppendNormalised(line.substr(from, start - from), out);
     if (start == line.size()) break;
     std::size_t end = line[start] == ';' ? std::string_view::npos : line.find(')', start);

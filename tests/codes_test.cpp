@@ -250,6 +250,9 @@ TEST(PassThrough, WritesWhatItDoesNotHandleAsWritten) {
       {"N10 M862.3 P \"MK3S\"", "N10 M862.3 P \"MK3S\""},
       // A letter no handler takes, in place.
       {"G0 X0 Y0\nG1 X1 Q3", "G1 X1.0000 Q3.0000"},
+      // Comments exactly as written: no blank between a digit and a letter, no case change,
+      // a ";" within parentheses ends nothing.
+      {"G0 X0 Y0\nG1X1(a;B2c)Y2 ;d3E(f)", "(a;B2c) G1 X1.0000 Y2.0000 ;d3E(f)"},
       // G70 and G71 are lathe cycles to an RS274 controller, not units: the inch program
       // stays in inches after them.
       {"G20\nG0 X0 Z0\nG71 P10 U0.02 W0.01 D.05\nG0 X1", "G0 X25.4000"},
