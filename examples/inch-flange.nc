@@ -1,5 +1,5 @@
 %
-(Flange: a bolt circle cut as eighteen arcs, posted in inches with 3 decimals)
+(Flange: a bolt circle cut as eighteen arcs, posted in inches with 3 decimals, centres as positions: the legacy reading)
 (Most arc ends lie a few thousandths of a mm off their circles: the notes list them)
 N10 G20 G17 G90
 N20 G0 X1.370 Y1.000 Z0.200

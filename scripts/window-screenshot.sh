@@ -33,7 +33,7 @@ if [[ ${1:-} == --docs ]]; then
   cd "$root"
   shot --input examples/bracket.nc --keys "Return" docs/window-after-run.png
   shot --input examples/bracket.nc --keys "Return Return" docs/window-replace-question.png
-  shot --input examples/inch-flange.nc --keys "Return" docs/window-notes.png
+  shot --input examples/inch-flange.nc --reading legacy --keys "Return" docs/window-notes.png
   for view in top:t front:f side:s; do
     shot --window Preview --keys "alt+${view#*:}" "docs/preview-${view%:*}.png" 1 examples/bracket.nc
   done
