@@ -102,6 +102,20 @@ TEST(WindowTexts, EveryKindOfNoteWithItsLine) {
   EXPECT_EQ(lines.back(), "... and 3 more lines of notes");
 }
 
+// In the standard reading the codes passed through are listed in the notes box; the run
+// finishes and opens no editor.
+TEST_F(WindowReports, CodesPassedThroughAreListedAndOpenNoEditor) {
+  Form->ReadingBox->setCurrentIndex(1);  // Standard
+  WriteFile(Input, "G0 X0 Y0\nG28\nM104 S200 ; heat\n");
+  Convert(Input, Output);
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished"))) << Form->Label3->text().toStdString();
+  EXPECT_TRUE(Recorder.Opened.empty());
+  ASSERT_EQ(Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorder.Messages[0].Caption, "Notes on the Conversion");
+  EXPECT_EQ(Recorder.Messages[0].Text.toStdString(), "passed through as written: G28 (line 2), M104 (line 3)");
+  EXPECT_TRUE(ReadFile(Output).contains("\r\nM104 S200 ; heat\r\n"));
+}
+
 TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
   WriteFile(Input, "G0 X10 Y0\nG3 X0 Y5 I0 J0\nM50\nG1 X1\nM50\n");
   Convert(Input, Output);
