@@ -345,42 +345,48 @@ Handler HandlerIn(double code, const ReadingRules& reading) {
 
 namespace {
 
-// A word of a line that passes through: the codes with handlers act as usual, but none moves.
-void DispatchPassedWord(Line& line, ConversionState& state) {
+// The words that act alike on every line, passed through or not: D, N and S, O, F, M and T.
+// False for any other word.
+bool DispatchMachineWord(Line& line, ConversionState& state) {
   switch (line.WordLetter) {
-    case 'G': {
-      const Handler handler = HandlerIn(line.WordValue, *state.Run.Reading);
-      if (handler == UnknownG)
-        PassThroughG(line, state);
-      else if (IsMotionHandler(handler))
-        MotionCodeAsWritten(line, state, handler == G80);
-      else if (handler == G98_G99 && state.Run.Reading->DrillingCycles)
-        G98_G99AsWritten(line, state);  // for the cycle passed through with it
-      else
-        handler(line, state);
-      return;
-    }
     case 'D':
     case 'N':
     case 'S':
       PassThroughWord(line, state);
-      return;
+      return true;
     case 'O':
       OWord(line, state);
-      return;
+      return true;
     case 'F':
       FWord(line, state);
-      return;
+      return true;
     case 'M':
       MWord(line, state);
-      return;
+      return true;
     case 'T':
       TWord(line, state);
-      return;
+      return true;
     default:
-      if (line.WordLetter >= 'A' && line.WordLetter <= 'Z') WordAsWritten(line, state);
-      return;
+      return false;
   }
+}
+
+// A word of a line that passes through: the codes with handlers act as usual, but none moves.
+void DispatchPassedWord(Line& line, ConversionState& state) {
+  if (line.WordLetter == 'G') {
+    const Handler handler = HandlerIn(line.WordValue, *state.Run.Reading);
+    if (handler == UnknownG)
+      PassThroughG(line, state);
+    else if (IsMotionHandler(handler))
+      MotionCodeAsWritten(line, state, handler == G80);
+    else if (handler == G98_G99 && state.Run.Reading->DrillingCycles)
+      G98_G99AsWritten(line, state);  // for the cycle passed through with it
+    else
+      handler(line, state);
+    return;
+  }
+  if (DispatchMachineWord(line, state)) return;
+  if (line.WordLetter >= 'A' && line.WordLetter <= 'Z') WordAsWritten(line, state);
 }
 
 }  // namespace
@@ -394,18 +400,10 @@ void DispatchWord(Line& line, ConversionState& state) {
     HandlerIn(state.MotionMode, *state.Run.Reading)(line, state);  // from the word just read
     return;
   }
+  if (DispatchMachineWord(line, state)) return;
   switch (line.WordLetter) {
-    case 'D':
-    case 'N':
     case 'R':
-    case 'S':
       PassThroughWord(line, state);
-      return;
-    case 'O':
-      OWord(line, state);
-      return;
-    case 'F':
-      FWord(line, state);
       return;
     case 'G': {
       const Handler handler = HandlerIn(line.WordValue, *state.Run.Reading);
@@ -417,14 +415,8 @@ void DispatchWord(Line& line, ConversionState& state) {
       handler(line, state);
       return;
     }
-    case 'M':
-      MWord(line, state);
-      return;
     case 'P':
       PWord(line, state);
-      return;
-    case 'T':
-      TWord(line, state);
       return;
     default:
       if (line.WordLetter < 'A' || line.WordLetter > 'Z') return;  // dropped without a trace
