@@ -61,7 +61,8 @@ struct BodyWriter : OutLineSpill {
     line.HeldBack.Bytes = 0;
   }
   void PassOn() {
-    const std::size_t piece = pipeline ? kPipelineBlockBytes : kSinkPieceBytes;
+    // Without segment lines to hand over, the body goes to the sink as on one thread.
+    const std::size_t piece = pipeline && !jobs.empty() ? kPipelineBlockBytes : kSinkPieceBytes;
     if (sinks.Body && program.Body.size() + heldBackBytes >= piece) HandOver();
   }
   void HandOver() {

@@ -26,12 +26,18 @@ int UsableProcessors() {
 }
 
 SegmentPipeline::SegmentPipeline(BodySink& sink, int threads, void (*beforeThreadStart)(int thread))
-    : sink_(sink), maxInFlight_(std::min(2 * static_cast<std::size_t>(threads) + 4, kMostBlocksInFlight)) {
-  // The calling thread expands blocks itself whenever it would wait, so the run goes on
-  // with the workers there are when the system runs out of threads.
+    : sink_(sink),
+      maxInFlight_(std::min(2 * static_cast<std::size_t>(threads) + 4, kMostBlocksInFlight)),
+      threads_(threads),
+      beforeThreadStart_(beforeThreadStart) {}
+
+// Called on the converting thread. It expands blocks itself whenever it would wait, so the
+// run goes on with the workers there are when the system runs out of threads.
+void SegmentPipeline::StartWorkers() {
+  workersStarted_ = true;
   try {
-    for (int t = 1; t < threads; ++t) {
-      if (beforeThreadStart) beforeThreadStart(t);
+    for (int t = 1; t < threads_; ++t) {
+      if (beforeThreadStart_) beforeThreadStart_(t);
       workers_.emplace_back([this] { Work(); });
     }
   } catch (const std::system_error&) {
@@ -49,6 +55,16 @@ SegmentPipeline::~SegmentPipeline() {
 
 std::string SegmentPipeline::Add(std::string text, std::vector<SegmentJob> jobs) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (error_) std::rethrow_exception(error_);
+  if (jobs.empty() && inFlight_ == 0) {
+    // Every block before it is written, and no other thread writes until the next is
+    // handed over.
+    lock.unlock();
+    sink_.Write(text);
+    text.clear();
+    return text;
+  }
+  if (!workersStarted_) StartWorkers();
   HelpUntil(lock, [this] { return inFlight_ < maxInFlight_; });
   waiting_.push_back({nextSequence_++, std::move(text), std::move(jobs)});
   ++inFlight_;

@@ -29,9 +29,10 @@ inline constexpr std::size_t kPipelineBlockBytes = std::size_t{1} << 18;
 
 class SegmentPipeline {
  public:
-  // `threads` in all, the converting thread included (at least 2 to be of use).
-  // `beforeThreadStart`, when given, is called before each worker is started
-  // (ConversionSinks::BeforeThreadStart).
+  // `threads` in all, the converting thread included (at least 2 to be of use). The
+  // workers start with the first block that has segment lines to write: a program without
+  // arcs runs on the converting thread alone. `beforeThreadStart`, when given, is called
+  // before each worker is started (ConversionSinks::BeforeThreadStart).
   SegmentPipeline(BodySink& sink, int threads, void (*beforeThreadStart)(int thread) = nullptr);
   // Stops the workers and waits for them. What was not passed on by then never is.
   ~SegmentPipeline();
@@ -39,9 +40,10 @@ class SegmentPipeline {
   SegmentPipeline& operator=(const SegmentPipeline&) = delete;
 
   // Hands over the next block, and returns an empty text to make the next one in (a
-  // buffer used before, so that memory is not asked for again and again). While too many
-  // blocks are in flight, expands waiting ones itself or waits. Rethrows the first error of
-  // the pipeline (a write of the sink that failed).
+  // buffer used before, so that memory is not asked for again and again). A block without
+  // jobs, while none is in flight, goes to the sink at once: nothing is gained by handing
+  // it over. While too many blocks are in flight, expands waiting ones itself or waits.
+  // Rethrows the first error of the pipeline (a write of the sink that failed).
   std::string Add(std::string text, std::vector<SegmentJob> jobs);
   // Returns once every block is passed on to the sink; rethrows the first error.
   void Finish();
@@ -53,6 +55,7 @@ class SegmentPipeline {
     std::vector<SegmentJob> Jobs;
   };
 
+  void StartWorkers();
   void Work();
   void ExpandOldest(std::unique_lock<std::mutex>& lock);
   void PassOnInOrder(std::unique_lock<std::mutex>& lock);
@@ -65,6 +68,9 @@ class SegmentPipeline {
 
   BodySink& sink_;
   const std::size_t maxInFlight_;  // blocks handed over and not yet passed on
+  const int threads_;
+  void (*const beforeThreadStart_)(int thread);
+  bool workersStarted_ = false;  // (or tried to: the system may give fewer)
 
   std::mutex mutex_;
   std::condition_variable blockWaiting_;           // for the workers: a block to expand, or the end

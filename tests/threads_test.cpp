@@ -326,6 +326,34 @@ TEST(Threads, FewerThreadsWhenTheSystemGivesNoMore) {
   }
 }
 
+// A program without arcs has nothing for a worker to do: no thread is started and the body
+// goes to the sink in the pieces of one thread. The first arc starts them.
+TEST(Threads, NoWorkerStartsBeforeTheFirstArc) {
+  static int started;
+  const auto count = [](int) { ++started; };
+  const std::string lines = Repeat("G1 X1 Y2 F100\nG1 X3 Y4\n", 40000);
+  const struct {
+    const char* name;
+    std::string program;
+    bool workers;
+  } cases[] = {
+      {"no arc", lines, false},
+      {"an arc at the end", lines + "G2 X0 Y0 I1 J0\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    started = 0;
+    StringSink one, four;
+    ConvertLines(SplitLines(c.program), Settings(false), {.Body = &one, .Threads = 1});
+    ConvertLines(SplitLines(c.program), Settings(false), {.Body = &four, .Threads = 4, .BeforeThreadStart = count});
+    EXPECT_EQ(started, c.workers ? 3 : 0);
+    EXPECT_EQ(testing::FirstDifference(four.body, one.body), "");
+    if (!c.workers) {
+      EXPECT_EQ(four.largest, one.largest);
+    }
+  }
+}
+
 // A listed line holding a zero byte (no loaded line does, but ConvertLines takes any list)
 // is passed on as it is, as on one thread.
 TEST(Threads, ListedLinesWithZeroBytesAsOnOneThread) {
