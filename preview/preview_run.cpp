@@ -142,9 +142,9 @@ RecordedRun RecordLines(LineSource& source, const ConversionSettings& settings, 
   ReserveMoves(path, source.LineCount());
   try {
     TimedRecorder recorder(path);
-    DiscardedBody body;  // the program itself is not kept
+    DiscardedBody body;  // the program itself is not kept, nor are its segment lines written
     const ConvertedProgram program = ConvertLines(
-        source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder, .Threads = UsableProcessors()});
+        source, settings, {.Progress = progress, .Body = &body, .Moves = &recorder, .SegmentLinesUnwritten = true});
     run.Outcome = program.UnknownCodeSeen ? RunOutcome::UnknownCodes : RunOutcome::Finished;
     run.UnknownCodes = program.UnknownCodes;
     run.PassedThrough = program.PassedThrough;

@@ -71,6 +71,10 @@ struct BodyWriter : OutLineSpill {
       jobs = std::vector<SegmentJob>();
       heldBackBytes = 0;
     } else {
+      if (dropJobs) {
+        jobs.clear();
+        heldBackBytes = 0;
+      }
       sinks.Body->Write(program.Body);
       bytesPassedOn += program.Body.size();
       program.Body.clear();
@@ -83,6 +87,7 @@ struct BodyWriter : OutLineSpill {
   std::vector<SegmentJob> jobs;         // of the markers in the body and then in OutLine
   std::size_t heldBackBytes = 0;        // about how long the segment lines of the body's markers are
   std::size_t bytesPassedOn = 0;        // to the body sink
+  bool dropJobs = false;                // the segment lines are not wanted (SegmentLinesUnwritten)
   bool spilled = false;                 // part of the current line's entry is in the body
 };
 

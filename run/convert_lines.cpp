@@ -60,7 +60,11 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   // Segment lines on other threads only for a body that goes to a sink and whose entries
   // need not be told apart.
   std::optional<SegmentPipeline> pipeline;
-  if (sinks.Body && !sinks.EntryEnds && sinks.Threads > 1) {
+  if (sinks.Body && sinks.SegmentLinesUnwritten) {
+    // Their markers go with the rest of the body, and their jobs are dropped unwritten.
+    body.dropJobs = true;
+    line.HeldBack.Jobs = &body.jobs;
+  } else if (sinks.Body && !sinks.EntryEnds && sinks.Threads > 1) {
     pipeline.emplace(*sinks.Body, sinks.Threads, sinks.BeforeThreadStart);
     body.pipeline = &*pipeline;
     line.HeldBack.Jobs = &body.jobs;

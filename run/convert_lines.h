@@ -65,6 +65,10 @@ struct ConversionSinks {
   // throw std::system_error, as starting a thread does when the system has no more; the
   // run then goes on with the threads it has.
   void (*BeforeThreadStart)(int thread) = nullptr;
+  // The body is not wanted, only the moves (a preview): arcs whose segment lines cannot
+  // fail leave none, and the rest of the body still goes to Body, which may throw it away.
+  // Every error is raised as it is when the body is written whole.
+  bool SegmentLinesUnwritten = false;
 };
 
 // The source lines of a run, given one at a time.

@@ -164,5 +164,44 @@ TEST(MoveObserver, LeavesTheOutputAsItWas) {
   }
 }
 
+// A preview wants the moves alone: the arcs report the same segments (count and last end)
+// without writing their lines, and a run fails as it fails when they are written.
+TEST(MoveObserver, TheSameMovesWithoutSegmentLines) {
+  struct Piece : BodySink {
+    void Write(std::string_view piece) override { body.append(piece); }
+    std::string body;
+  };
+  for (const char* length : {"1", "0.05", "0.00001"}) {
+    SCOPED_TRACE(length);
+    Collector written, unwritten;
+    Piece all, some;
+    std::string writtenError = "none", unwrittenError = "none";
+    try {
+      ConvertLines(SplitLines(kProgram), Settings(length), {.Body = &all, .Moves = &written});
+    } catch (const ConversionError& e) {
+      writtenError = e.what();
+    }
+    try {
+      ConvertLines(SplitLines(kProgram), Settings(length),
+                   {.Body = &some, .Moves = &unwritten, .SegmentLinesUnwritten = true});
+    } catch (const ConversionError& e) {
+      unwrittenError = e.what();
+    }
+    EXPECT_EQ(unwrittenError, writtenError);
+    ASSERT_EQ(unwritten.Moves.size(), written.Moves.size());
+    for (std::size_t i = 0; i < written.Moves.size(); ++i) {
+      const Move &a = written.Moves[i].M, &b = unwritten.Moves[i].M;
+      EXPECT_EQ(b.SegmentCount, a.SegmentCount) << i;
+      EXPECT_EQ(b.LastSegmentEnd.X, a.LastSegmentEnd.X) << i;
+      EXPECT_EQ(b.LastSegmentEnd.Y, a.LastSegmentEnd.Y) << i;
+      EXPECT_EQ(b.End.X, a.End.X) << i;
+    }
+    if (writtenError == "none") {
+      EXPECT_NE(all.body.find("G1 X"), std::string::npos);
+      EXPECT_EQ(some.body.find("G1 X0"), std::string::npos) << some.body;  // no segment line
+    }
+  }
+}
+
 }  // namespace
 }  // namespace chordwright
