@@ -27,21 +27,22 @@ std::optional<std::size_t> MoveAt(const Toolpath& path, ViewPlane plane, const V
     const PathMove& move = path.Moves[i];
     if (!move.StartKnown) continue;
     double distance;
+    const PathPoint start = StartOf(path, i);
     if (move.Arc == kNoArc || !(path.Arcs[move.Arc].Radius > 0.0f)) {
-      const double a[3] = {move.Start.X, move.Start.Y, move.Start.Z};
+      const double a[3] = {start.X, start.Y, start.Z};
       const double b[3] = {move.End.X, move.End.Y, move.End.Z};
       distance = DistanceToLine(pointer, device(a), device(b));
     } else {
       // Along the true arc, a few pixels at a time.
       const PathArc& arc = path.Arcs[move.Arc];
-      const double length = std::fabs(arc.SweepAngle) * arc.Radius * view.Scale;
+      const double length = std::fabs(double{arc.SweepAngle}) * arc.Radius * view.Scale;
       const int n = static_cast<int>(std::clamp(std::ceil(length / 4.0), 1.0, 1024.0));
       double p[3];
-      ArcPointAt(move, arc, 0.0, p);
+      ArcPointAt(move, start, arc, 0.0, p);
       DevicePoint from = device(p);
       distance = HUGE_VAL;
       for (int k = 1; k <= n; ++k) {
-        ArcPointAt(move, arc, static_cast<double>(k) / n, p);
+        ArcPointAt(move, start, arc, static_cast<double>(k) / n, p);
         const DevicePoint to = device(p);
         distance = std::min(distance, DistanceToLine(pointer, from, to));
         from = to;

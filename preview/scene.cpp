@@ -26,13 +26,13 @@ struct Box {
   }
 };
 
-Box ArcBox(const Scene& scene, const PathMove& move, const PathArc& arc) {
+Box ArcBox(const Scene& scene, const PathMove& move, const PathPoint& start, const PathArc& arc) {
   const PlaneAxes& axes = AxesOf(arc.Plane);
   const int first = axes.First, second = axes.Second, normal = axes.Normal;
   // In the arc's plane: its ends and the quarter points it passes; along the normal, its ends.
   double low[3], high[3];
-  const double ends[2] = {arc.StartAngle, arc.StartAngle + arc.SweepAngle};
-  const double c1 = Axis(arc.Centre, first), c2 = Axis(arc.Centre, second);
+  const double ends[2] = {arc.StartAngle, static_cast<double>(arc.StartAngle) + arc.SweepAngle};
+  const double c1 = arc.CentreFirst, c2 = arc.CentreSecond;
   low[first] = high[first] = c1 + arc.Radius * std::cos(ends[0]);
   low[second] = high[second] = c2 + arc.Radius * std::sin(ends[0]);
   auto take = [&](double u, double v) {
@@ -48,12 +48,12 @@ Box ArcBox(const Scene& scene, const PathMove& move, const PathArc& arc) {
     const int q = static_cast<int>(std::fmod(std::fmod(k, 4.0) + 4.0, 4.0));
     take(c1 + arc.Radius * kCos[q], c2 + arc.Radius * kSin[q]);
   }
-  low[normal] = std::min(Axis(move.Start, normal), Axis(move.End, normal));
-  high[normal] = std::max(Axis(move.Start, normal), Axis(move.End, normal));
+  low[normal] = std::min(Axis(start, normal), Axis(move.End, normal));
+  high[normal] = std::max(Axis(start, normal), Axis(move.End, normal));
   Box box;
   box.Add(scene.Device(low));
   box.Add(scene.Device(high));
-  box.Add(scene.Device(move.Start));
+  box.Add(scene.Device(start));
   box.Add(scene.Device(arc.LastSegment));
   // A pixel of room for the rounding of drawn points.
   box.X0 -= 1.0, box.Y0 -= 1.0, box.X1 += 1.0, box.Y1 += 1.0;
@@ -61,12 +61,14 @@ Box ArcBox(const Scene& scene, const PathMove& move, const PathArc& arc) {
 }
 
 // One move of the program, as the program means it.
-void DrawProgramMove(Pen& pen, const Scene& scene, const PathMove& move) {
+void DrawProgramMove(Pen& pen, const Scene& scene, std::size_t i) {
+  const PathMove& move = scene.path.Moves[i];
   if (!move.StartKnown) {
     pen.MoveTo(scene.Device(move.End));
     return;
   }
-  pen.MoveTo(scene.Device(move.Start));
+  const PathPoint start = StartOf(scene.path, i);
+  pen.MoveTo(scene.Device(start));
   if (move.Arc == kNoArc) {
     pen.LineTo(scene.Device(move.End));
     return;
@@ -76,14 +78,13 @@ void DrawProgramMove(Pen& pen, const Scene& scene, const PathMove& move) {
     pen.LineTo(scene.Device(move.End));
     return;
   }
-  if (const Box box = ArcBox(scene, move, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
+  if (const Box box = ArcBox(scene, move, start, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
     pen.Lift(scene.Device(move.End));
     return;
   }
   if (arc.Plane == ArcPlaneOf(scene.options.Plane)) {
     // Drawn as a circle. y runs down on the device, so angles and sweep change sign.
-    const auto [first, second, normal] = AxesOf(arc.Plane);
-    const DevicePoint centre = ToDevice(scene.view, Axis(arc.Centre, first), Axis(arc.Centre, second));
+    const DevicePoint centre = ToDevice(scene.view, arc.CentreFirst, arc.CentreSecond);
     const double radius = arc.Radius * scene.view.Scale;
     const double start = -arc.StartAngle;
     pen.MoveTo({centre.X + radius * std::cos(start), centre.Y + radius * std::sin(start)});
@@ -91,15 +92,15 @@ void DrawProgramMove(Pen& pen, const Scene& scene, const PathMove& move) {
     return;
   }
   // Seen edge-on or askew: points along the true arc, a couple of pixels apart.
-  const double length = std::fabs(arc.SweepAngle) * arc.Radius * scene.view.Scale;
+  const double length = std::fabs(double{arc.SweepAngle}) * arc.Radius * scene.view.Scale;
   const int n = static_cast<int>(std::clamp(std::ceil(length / 2.0), 1.0, 4096.0));
   // Turned from one point to the next: one sine and cosine for the arc.
   const auto [first, second, normal] = AxesOf(arc.Plane);
-  const double step = arc.SweepAngle / n;
+  const double step = double{arc.SweepAngle} / n;
   const double c = std::cos(step), s = std::sin(step);
-  const double centre1 = Axis(arc.Centre, first), centre2 = Axis(arc.Centre, second);
-  const double normal0 = Axis(move.Start, normal), rise = Axis(move.End, normal) - normal0;
-  double x = arc.Radius * std::cos(arc.StartAngle), y = arc.Radius * std::sin(arc.StartAngle);
+  const double centre1 = arc.CentreFirst, centre2 = arc.CentreSecond;
+  const double normal0 = Axis(start, normal), rise = Axis(move.End, normal) - normal0;
+  double x = arc.Radius * std::cos(double{arc.StartAngle}), y = arc.Radius * std::sin(double{arc.StartAngle});
   double p[3];
   for (int k = 0; k <= n; ++k) {
     p[first] = centre1 + x;
@@ -118,21 +119,23 @@ void DrawProgramMove(Pen& pen, const Scene& scene, const PathMove& move) {
 // The segments of one arc and, through `grid`, their vertices. Only the last end is kept;
 // the others lie on the arc at k/n of its sweep, where the converter put them (to far less
 // than a pixel), found by turning from one to the next.
-void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, const Scene& scene,
-                     const PathMove& move, const PathArc& arc) {
+void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, const Scene& scene, std::size_t i) {
+  const PathMove& move = scene.path.Moves[i];
+  const PathArc& arc = scene.path.Arcs[move.Arc];
+  const PathPoint start = StartOf(scene.path, i);
   const std::size_t n = arc.SegmentCount;
-  if (const Box box = ArcBox(scene, move, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
+  if (const Box box = ArcBox(scene, move, start, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
     pen.Lift(scene.Device(arc.LastSegment));
     return;
   }
   const auto [first, second, normal] = AxesOf(arc.Plane);
   const double step = arc.SweepAngle / static_cast<double>(n);
   const double c = std::cos(step), s = std::sin(step);
-  const double centre1 = Axis(arc.Centre, first), centre2 = Axis(arc.Centre, second);
-  const double normal0 = Axis(move.Start, normal), rise = Axis(move.End, normal) - normal0;
-  double x = arc.Radius * std::cos(arc.StartAngle), y = arc.Radius * std::sin(arc.StartAngle);
+  const double centre1 = arc.CentreFirst, centre2 = arc.CentreSecond;
+  const double normal0 = Axis(start, normal), rise = Axis(move.End, normal) - normal0;
+  double x = arc.Radius * std::cos(double{arc.StartAngle}), y = arc.Radius * std::sin(double{arc.StartAngle});
   double p[3];
-  if (move.StartKnown) pen.MoveTo(scene.Device(move.Start));
+  if (move.StartKnown) pen.MoveTo(scene.Device(start));
   for (std::size_t k = 1; k <= n; ++k) {
     if (k == n) {
       p[0] = arc.LastSegment.X, p[1] = arc.LastSegment.Y, p[2] = arc.LastSegment.Z;
@@ -170,8 +173,8 @@ void DrawProgram(Canvas& canvas, const Scene& scene, double width) {
   for (const bool rapids : {true, false}) {
     Pen pen(canvas, scene.clip);
     pen.Use(rapids ? Stroke{kRapidColour, width, true} : Stroke{kProgramColour, width * 1.5, false});
-    for (const PathMove& move : scene.path.Moves)
-      if ((move.Kind == MoveKind::Rapid) == rapids) DrawProgramMove(pen, scene, move);
+    for (std::size_t i = 0; i < scene.path.Moves.size(); ++i)
+      if ((scene.path.Moves[i].Kind == MoveKind::Rapid) == rapids) DrawProgramMove(pen, scene, i);
   }
 }
 
@@ -183,11 +186,10 @@ void DrawSegments(Canvas& canvas, const Scene& scene, double width) {
   {
     Pen pen(canvas, scene.clip);
     pen.Use({kSegmentColour, width, false});
-    for (const PathMove& move : scene.path.Moves) {
-      if (move.Arc == kNoArc) continue;
-      const PathArc& arc = scene.path.Arcs[move.Arc];
-      if (arc.SegmentCount == 0) continue;
-      DrawArcSegments(pen, grid, marks, scene, move, arc);
+    for (std::size_t i = 0; i < scene.path.Moves.size(); ++i) {
+      const PathMove& move = scene.path.Moves[i];
+      if (move.Arc == kNoArc || scene.path.Arcs[move.Arc].SegmentCount == 0) continue;
+      DrawArcSegments(pen, grid, marks, scene, i);
     }
   }
   if (!marks.empty()) canvas.Marks(marks.data(), marks.size(), markSize, kVertexColour);
@@ -201,7 +203,7 @@ void DrawNotes(Canvas& canvas, const Scene& scene, double text) {
       DevicePoint at = scene.Device(move.End);
       if (move.Arc != kNoArc && move.StartKnown) {
         double p[3];
-        ArcPointAt(move, scene.path.Arcs[move.Arc], 0.5, p);
+        ArcPointAt(move, StartOf(scene.path, i), scene.path.Arcs[move.Arc], 0.5, p);
         at = scene.Device(p);
       }
       canvas.Ring(at, text * 0.5, {kNoteColour, 1.5, false});
@@ -216,7 +218,7 @@ void DrawError(Canvas& canvas, const Scene& scene, double width, double text) {
   {
     Pen pen(canvas, scene.clip);
     pen.Use({kErrorColour, width * 3.0, false});
-    for (std::size_t i = from; i < to; ++i) DrawProgramMove(pen, scene, scene.path.Moves[i]);
+    for (std::size_t i = from; i < to; ++i) DrawProgramMove(pen, scene, i);
   }
   if (!error.PositionKnown) return;
   const DevicePoint at = scene.Device(error.Position);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "conversion/arc_plane.h"
@@ -30,6 +31,8 @@ void Include(Extents& e, const MovePoint& p, const std::array<bool, 3>& set) {
 
 // A point as drawn: an axis the program has not set is drawn at 0, where the view of a
 // program that never sets it shows it (its placeholder value is no place on the path).
+float AxisOf(const PathPoint& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; }
+
 PathPoint ToPath(const MovePoint& p, const std::array<bool, 3>& set) {
   return {set[0] ? static_cast<float>(p.X) : 0.0f, set[1] ? static_cast<float>(p.Y) : 0.0f,
           set[2] ? static_cast<float>(p.Z) : 0.0f};
@@ -52,12 +55,26 @@ void IncludeArcReach(Extents& e, const Move& move) {
   Include(e, second, centre[second] + move.Radius * std::sin(move.StartAngle + move.SweepAngle));
 }
 
+bool SamePoint(const PathPoint& a, const PathPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 }  // namespace
+
+PathPoint StartOf(const Toolpath& path, std::size_t i) {
+  const PathMove& move = path.Moves[i];
+  if (!move.OwnStart) return DrawnEnd(path, path.Moves[i - 1]);
+  const auto at = std::lower_bound(path.Starts.begin(), path.Starts.end(), i,
+                                   [](const OwnStart& s, std::size_t m) { return s.Move < m; });
+  return at->Start;
+}
 
 void RecordMove(Toolpath& path, const Move& move) {
   PathMove m;
   m.SourceLine = move.SourceLine;
-  m.Start = ToPath(move.Start, move.AxisSet);
+  const PathPoint start = ToPath(move.Start, move.AxisSet);
+  if (path.Moves.empty() || !SamePoint(start, DrawnEnd(path, path.Moves.back()))) {
+    m.OwnStart = true;
+    path.Starts.push_back({path.Moves.size(), start});
+  }
   m.End = ToPath(move.End, move.AxisSet);
   m.Kind = move.Kind;
   m.StartKnown = move.StartKnown;
@@ -67,13 +84,15 @@ void RecordMove(Toolpath& path, const Move& move) {
   if (move.Kind == MoveKind::Arc) {
     m.Arc = static_cast<std::uint32_t>(path.Arcs.size());
     PathArc arc;
-    arc.Centre = ToPath(move.Centre, move.AxisSet);
+    const PathPoint centre = ToPath(move.Centre, move.AxisSet);
+    arc.CentreFirst = AxisOf(centre, AxesOf(move.Plane).First);
+    arc.CentreSecond = AxisOf(centre, AxesOf(move.Plane).Second);
     arc.Radius = static_cast<float>(move.Radius);
     arc.Plane = move.Plane;
     arc.Clockwise = move.Clockwise;
-    arc.StartAngle = move.StartAngle;
-    arc.SweepAngle = move.SweepAngle;
-    arc.SegmentCount = move.SegmentCount;
+    arc.StartAngle = static_cast<float>(move.StartAngle);
+    arc.SweepAngle = static_cast<float>(move.SweepAngle);
+    arc.SegmentCount = static_cast<std::uint32_t>(move.SegmentCount);
     // The segment points lie on the arc, whose reach bounds them; the last one is taken
     // in as well, for arcs whose figures are out of the ordinary.
     if (move.SegmentCount > 0) {
@@ -117,19 +136,16 @@ void MarkError(Toolpath& path, std::int64_t sourceLine, std::string text) {
   e.Text = std::move(text);
   // The tool stands where the failing move starts, or where the last move before the
   // failing line left it.
-  for (auto it = path.Moves.rbegin(); it != path.Moves.rend(); ++it) {
-    if (it->SourceLine > sourceLine) continue;
-    if (it->SourceLine == sourceLine) {  // the failing move was reported: its start
-      e.PositionKnown = it->StartKnown;
-      e.Position = it->Start;
+  for (std::size_t i = path.Moves.size(); i-- > 0;) {
+    const PathMove& move = path.Moves[i];
+    if (move.SourceLine > sourceLine) continue;
+    if (move.SourceLine == sourceLine) {  // the failing move was reported: its start
+      e.PositionKnown = move.StartKnown;
+      e.Position = StartOf(path, i);
       break;
     }
     e.PositionKnown = true;
-    e.Position = it->End;
-    if (it->Arc != kNoArc) {
-      const PathArc& arc = path.Arcs[it->Arc];
-      if (arc.SegmentCount > 0) e.Position = arc.LastSegment;
-    }
+    e.Position = DrawnEnd(path, move);
     break;
   }
   path.Error = std::move(e);

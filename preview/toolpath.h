@@ -25,25 +25,39 @@ static_assert(std::is_trivially_copyable_v<PathPoint>);
 
 inline constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max();
 
+// A program of a million lines keeps a million moves: 24 bytes each. Where a move starts is
+// almost always where the one before it ended (StartOf), and is kept only where it is not.
 struct PathMove {
-  std::int64_t SourceLine = 0;
-  PathPoint Start, End;
-  MoveKind Kind = MoveKind::Feed;
-  bool StartKnown = true;
-  std::uint32_t Arc = kNoArc;  // index into Toolpath::Arcs for arcs
+  PathPoint End;
+  std::uint32_t Arc = kNoArc;        // index into Toolpath::Arcs for arcs
+  std::int64_t SourceLine : 60 = 0;  // 1-based, as loaded
+  MoveKind Kind : 2 = MoveKind::Feed;
+  bool StartKnown : 1 = true;
+  bool OwnStart : 1 = false;  // its start is in Toolpath::Starts
 };
 
+static_assert(sizeof(PathMove) == 24);
+
 struct PathArc {
-  PathPoint Centre;
+  // In the arc's plane: the centre's coordinates along the plane's first and second axes.
+  float CentreFirst = 0.0f, CentreSecond = 0.0f;
   float Radius = 0.0f;
-  ArcPlane Plane = ArcPlane::XY;
-  bool Clockwise = false;
-  double StartAngle = 0.0, SweepAngle = 0.0;  // radians, as in Move
-  std::size_t SegmentCount = 0;
+  float StartAngle = 0.0f, SweepAngle = 0.0f;  // radians, as in Move
+  std::uint32_t SegmentCount = 0;
   // Where the last segment ends, as written. The others lie on the arc at equal steps of
   // its sweep and are not kept: a large program's points would cost more to keep than to
   // find again when drawn.
   PathPoint LastSegment;
+  ArcPlane Plane = ArcPlane::XY;
+  bool Clockwise = false;
+};
+
+static_assert(sizeof(PathArc) == 40);
+
+// The start of a move that does not start where the move before it ended.
+struct OwnStart {
+  std::size_t Move = 0;
+  PathPoint Start;
 };
 
 // The smallest box holding every known point (move ends, known starts, segment points and
@@ -80,11 +94,21 @@ struct ErrorMarker {
 struct Toolpath {
   std::vector<PathMove> Moves;
   std::vector<PathArc> Arcs;
+  std::vector<OwnStart> Starts;  // in the order of their moves
   std::vector<std::int64_t> NotedLines;  // lines of arcs with notes, ascending
   std::optional<ErrorMarker> Error;
   Extents Bounds;
   Summary Totals;
 };
+
+// Where a move ends as drawn: an arc's last segment, or the move's end.
+inline PathPoint DrawnEnd(const Toolpath& path, const PathMove& move) {
+  if (move.Arc != kNoArc && path.Arcs[move.Arc].SegmentCount > 0) return path.Arcs[move.Arc].LastSegment;
+  return move.End;
+}
+
+// Where move `i` starts.
+PathPoint StartOf(const Toolpath& path, std::size_t i);
 
 // Appends one move (and the end of its last segment) to the toolpath.
 void RecordMove(Toolpath& path, const Move& move);

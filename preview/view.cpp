@@ -6,12 +6,12 @@
 
 namespace chordwright::preview {
 
-void ArcPointAt(const PathMove& move, const PathArc& arc, double t, double out[3]) {
+void ArcPointAt(const PathMove& move, const PathPoint& start, const PathArc& arc, double t, double out[3]) {
   const auto [first, second, normal] = AxesOf(arc.Plane);
-  const double a = arc.StartAngle + arc.SweepAngle * t;
-  out[first] = Axis(arc.Centre, first) + arc.Radius * std::cos(a);
-  out[second] = Axis(arc.Centre, second) + arc.Radius * std::sin(a);
-  out[normal] = Axis(move.Start, normal) + (Axis(move.End, normal) - Axis(move.Start, normal)) * t;
+  const double a = double{arc.StartAngle} + double{arc.SweepAngle} * t;
+  out[first] = arc.CentreFirst + arc.Radius * std::cos(a);
+  out[second] = arc.CentreSecond + arc.Radius * std::sin(a);
+  out[normal] = Axis(start, normal) + (Axis(move.End, normal) - Axis(start, normal)) * t;
 }
 
 ViewPlane BusiestPlane(const Toolpath& path) {

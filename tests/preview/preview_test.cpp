@@ -489,7 +489,7 @@ TEST(PreviewExtents, AreThePartsOwn) {
   EXPECT_EQ((std::vector<double>{e.Min[0], e.Max[0], e.Min[1], e.Max[1], e.Min[2], e.Max[2]}),
             (std::vector<double>{0, 10, 0, 20, -1, 5}));
   ASSERT_EQ(part.Moves.size(), 6u);
-  EXPECT_EQ(part.Moves[1].Start.Z, 5.0f);                   // no line from where Z was not known
+  EXPECT_EQ(StartOf(part, 1).Z, 5.0f);                       // no line from where Z was not known
   EXPECT_EQ(part.Totals.RunningTimeText, "13.20 Seconds");  // 6 mm at 60, 30 at 300, 6 at 300
 
   Toolpath flat;  // a program that never sets Z
