@@ -5,13 +5,12 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 
 namespace chordwright::preview {
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 QColor ToQt(Colour c) { return QColor(c.R, c.G, c.B); }
 
@@ -27,13 +26,24 @@ QPen PenFor(const Stroke& stroke) {
 }  // namespace
 
 void QtCanvas::DrawPiece() {
-  if (Piece.size() >= 2) Painter.drawPolyline(Piece);
+  if (Piece.size() >= 2) {
+    if (WideLines) {
+      Lines.clear();
+      for (qsizetype i = 1; i < Piece.size(); ++i) Lines.append(QLineF(Piece[i - 1], Piece[i]));
+      Painter.drawLines(Lines);
+    } else {
+      Painter.drawPolyline(Piece);
+    }
+  }
   Piece.clear();
 }
 
 void QtCanvas::BeginPath(const Stroke& stroke) {
   DrawPiece();
-  Painter.setPen(PenFor(stroke));
+  WideLines = stroke.Width > 1.0 && !stroke.Dashed;
+  QPen pen = PenFor(stroke);
+  if (WideLines) pen.setCapStyle(Qt::SquareCap);
+  Painter.setPen(pen);
   Painter.setBrush(Qt::NoBrush);
 }
 
@@ -53,14 +63,16 @@ void QtCanvas::LineTo(DevicePoint p) {
 }
 
 void QtCanvas::ArcTo(DevicePoint centre, double radius, double start, double sweep) {
-  DrawPiece();
-  // Qt counts angles in degrees counter-clockwise on the screen; the canvas clockwise.
-  QPainterPath arc;
-  arc.arcMoveTo(QRectF(centre.X - radius, centre.Y - radius, 2 * radius, 2 * radius), -start * kDegreesPerRadian);
-  arc.arcTo(QRectF(centre.X - radius, centre.Y - radius, 2 * radius, 2 * radius), -start * kDegreesPerRadian,
-            -sweep * kDegreesPerRadian);
-  Painter.drawPath(arc);
-  Piece.append(arc.currentPosition());
+  // As a polyline whose chords stray from the circle by a quarter pixel at most: the
+  // painter strokes a curve of a wide pen many times more slowly.
+  const double widest = 2.0 * std::acos(std::max(-1.0, 1.0 - 0.25 / radius));
+  const double n = std::ceil(std::fabs(sweep) / widest);
+  const int points = static_cast<int>(std::clamp(n, 1.0, 65536.0));
+  const double step = sweep / points;
+  for (int k = 1; k <= points; ++k) {
+    const double a = start + step * k;
+    LineTo({centre.X + radius * std::cos(a), centre.Y + radius * std::sin(a)});
+  }
 }
 
 void QtCanvas::EndPath() { DrawPiece(); }

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QLineF>
 #include <QPolygonF>
+#include <QVector>
 #include <string>
 
 #include "preview/canvas.h"
@@ -29,6 +31,8 @@ struct QtCanvas : Canvas {
 
   QPainter& Painter;
   QPolygonF Piece;  // the open run of lines, drawn at the next MoveTo, ArcTo or EndPath
+  bool WideLines = false;
+  QVector<QLineF> Lines;
   void DrawPiece();
 };
 

@@ -60,6 +60,59 @@ Box ArcBox(const Scene& scene, const PathMove& move, const PathPoint& start, con
   return box;
 }
 
+// The part of an arc, as fractions of its sweep, that passes pixels its layer may not have
+// drawn yet: outside the blocks the layer has filled. Found by walking in from each end a
+// few pixels at a time; `chords`, the segments it is drawn with (0: the true arc), widen
+// the look by how far they stray from the circle. Empty when drawing it adds nothing.
+struct Span {
+  double From = 0.0, To = 1.0;
+  bool Empty() const { return From > To; }
+};
+
+Span OpenSpan(Pen& pen, const Scene& scene, const PathMove& move, const PathPoint& start, const PathArc& arc,
+              std::size_t chords) {
+  constexpr double kStep = 5.0;  // pixels: a pair of points and its margin stay within 2 x 2 blocks
+  const auto [first, second, normal] = AxesOf(arc.Plane);
+  const double radius = arc.Radius, sweep = arc.SweepAngle;
+  const double normal0 = Axis(start, normal), rise = Axis(move.End, normal) - normal0;
+  const double length = (std::fabs(sweep) * radius + std::fabs(rise)) * scene.view.Scale;
+  if (!(length <= 4096.0 * kStep)) return {};
+  const int m = std::max(1, static_cast<int>(std::ceil(length / kStep)));
+  // A pixel for the rounding of drawn points, and how far a chord (of the walk or of the
+  // segments) strays inside the circle.
+  const double widest = chords > 0 ? std::max(std::fabs(sweep) / static_cast<double>(chords), std::fabs(sweep) / m)
+                                   : std::fabs(sweep) / m;
+  const double margin = 1.0 + radius * scene.view.Scale * (1.0 - std::cos(std::min(widest, kPi) / 2.0));
+  if (!(margin <= 2.0 * kStep)) return {};
+  const double step = sweep / m;
+  const double c = std::cos(step), s = std::sin(step);
+  // Walks from angle `from` by `turn` (one step either way), k from `k0` by `dk`; the fraction of
+  // the first pair found open, or none.
+  auto walk = [&](double from, double turn, int k0, int dk) -> int {
+    double x = radius * std::cos(from), y = radius * std::sin(from);
+    double p[3];
+    DevicePoint last{};
+    for (int i = 0, k = k0; i <= m; ++i, k += dk) {
+      p[first] = arc.CentreFirst + x;
+      p[second] = arc.CentreSecond + y;
+      p[normal] = normal0 + rise * (static_cast<double>(k) / m);
+      const DevicePoint d = scene.Device(p);
+      if (i > 0 && !pen.Covered(std::min(d.X, last.X) - margin, std::min(d.Y, last.Y) - margin,
+                                std::max(d.X, last.X) + margin, std::max(d.Y, last.Y) + margin))
+        return k - dk;
+      last = d;
+      const double turned = x * c - y * turn;
+      y = x * turn + y * c;
+      x = turned;
+    }
+    return -1;
+  };
+  const int from = walk(arc.StartAngle, s, 0, 1);
+  if (from < 0) return {1.0, 0.0};
+  const int to = walk(double{arc.StartAngle} + sweep, -s, m, -1);
+  return {static_cast<double>(from) / m, static_cast<double>(to + 1) / m};
+}
+
 // One move of the program, as the program means it.
 void DrawProgramMove(Pen& pen, const Scene& scene, std::size_t i) {
   const PathMove& move = scene.path.Moves[i];
@@ -82,38 +135,46 @@ void DrawProgramMove(Pen& pen, const Scene& scene, std::size_t i) {
     pen.Lift(scene.Device(move.End));
     return;
   }
+  // Only the part that may add a pixel is drawn: in a dense program, little of each arc.
+  const Span open = OpenSpan(pen, scene, move, start, arc, 0);
+  if (open.Empty()) {
+    pen.Lift(scene.Device(move.End));
+    return;
+  }
+  const double sweep = arc.SweepAngle, from = arc.StartAngle + open.From * sweep;
   if (arc.Plane == ArcPlaneOf(scene.options.Plane)) {
     // Drawn as a circle. y runs down on the device, so angles and sweep change sign.
     const DevicePoint centre = ToDevice(scene.view, arc.CentreFirst, arc.CentreSecond);
     const double radius = arc.Radius * scene.view.Scale;
-    const double start = -arc.StartAngle;
-    pen.MoveTo({centre.X + radius * std::cos(start), centre.Y + radius * std::sin(start)});
-    pen.ArcTo(centre, radius, start, -arc.SweepAngle);
-    return;
+    pen.MoveTo({centre.X + radius * std::cos(-from), centre.Y + radius * std::sin(-from)});
+    pen.ArcTo(centre, radius, -from, -(open.To - open.From) * sweep);
+  } else {
+    // Seen edge-on or askew: points along the true arc, a couple of pixels apart.
+    const double length = std::fabs(sweep) * arc.Radius * scene.view.Scale;
+    const int n = static_cast<int>(std::clamp(std::ceil(length / 2.0), 1.0, 4096.0));
+    const int k0 = static_cast<int>(std::floor(open.From * n)), k1 = static_cast<int>(std::ceil(open.To * n));
+    // Turned from one point to the next: one sine and cosine for the arc.
+    const auto [first, second, normal] = AxesOf(arc.Plane);
+    const double step = sweep / n;
+    const double c = std::cos(step), s = std::sin(step);
+    const double normal0 = Axis(start, normal), rise = Axis(move.End, normal) - normal0;
+    const double a0 = arc.StartAngle + k0 * step;
+    double x = arc.Radius * std::cos(a0), y = arc.Radius * std::sin(a0);
+    double p[3];
+    for (int k = k0; k <= k1; ++k) {
+      p[first] = arc.CentreFirst + x;
+      p[second] = arc.CentreSecond + y;
+      p[normal] = normal0 + rise * (static_cast<double>(k) / n);
+      if (k == k0)
+        pen.MoveTo(scene.Device(p));
+      else
+        pen.LineTo(scene.Device(p));
+      const double turned = x * c - y * s;
+      y = x * s + y * c;
+      x = turned;
+    }
   }
-  // Seen edge-on or askew: points along the true arc, a couple of pixels apart.
-  const double length = std::fabs(double{arc.SweepAngle}) * arc.Radius * scene.view.Scale;
-  const int n = static_cast<int>(std::clamp(std::ceil(length / 2.0), 1.0, 4096.0));
-  // Turned from one point to the next: one sine and cosine for the arc.
-  const auto [first, second, normal] = AxesOf(arc.Plane);
-  const double step = double{arc.SweepAngle} / n;
-  const double c = std::cos(step), s = std::sin(step);
-  const double centre1 = arc.CentreFirst, centre2 = arc.CentreSecond;
-  const double normal0 = Axis(start, normal), rise = Axis(move.End, normal) - normal0;
-  double x = arc.Radius * std::cos(double{arc.StartAngle}), y = arc.Radius * std::sin(double{arc.StartAngle});
-  double p[3];
-  for (int k = 0; k <= n; ++k) {
-    p[first] = centre1 + x;
-    p[second] = centre2 + y;
-    p[normal] = normal0 + rise * (static_cast<double>(k) / n);
-    if (k == 0)
-      pen.MoveTo(scene.Device(p));
-    else
-      pen.LineTo(scene.Device(p));
-    const double turned = x * c - y * s;
-    y = x * s + y * c;
-    x = turned;
-  }
+  if (open.To < 1.0) pen.Lift(scene.Device(move.End));
 }
 
 // The segments of one arc and, through `grid`, their vertices. Only the last end is kept;
@@ -128,23 +189,47 @@ void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, 
     pen.Lift(scene.Device(arc.LastSegment));
     return;
   }
+  // Only the segments that may add a pixel are drawn (all of them where the arc's start is
+  // not known, or its last segment does not end on it).
+  std::size_t k0 = 0, k1 = n;
+  if (move.StartKnown) {
+    double end[3];
+    ArcPointAt(move, start, arc, 1.0, end);
+    const DevicePoint a = scene.Device(end), b = scene.Device(arc.LastSegment);
+    if (std::fabs(a.X - b.X) <= 1.0 && std::fabs(a.Y - b.Y) <= 1.0) {
+      const Span open = OpenSpan(pen, scene, move, start, arc, n);
+      if (open.Empty()) {
+        pen.Lift(b);
+        return;
+      }
+      k0 = std::min(n - 1, static_cast<std::size_t>(std::floor(open.From * static_cast<double>(n))));
+      k1 = std::max(k0 + 1, std::min(n, static_cast<std::size_t>(std::ceil(open.To * static_cast<double>(n)))));
+    }
+  }
   const auto [first, second, normal] = AxesOf(arc.Plane);
-  const double step = arc.SweepAngle / static_cast<double>(n);
+  const double sweep = arc.SweepAngle, step = sweep / static_cast<double>(n);
   const double c = std::cos(step), s = std::sin(step);
-  const double centre1 = arc.CentreFirst, centre2 = arc.CentreSecond;
   const double normal0 = Axis(start, normal), rise = Axis(move.End, normal) - normal0;
-  double x = arc.Radius * std::cos(double{arc.StartAngle}), y = arc.Radius * std::sin(double{arc.StartAngle});
+  const double a0 = arc.StartAngle + static_cast<double>(k0) * step;
+  double x = arc.Radius * std::cos(a0), y = arc.Radius * std::sin(a0);
   double p[3];
-  if (move.StartKnown) pen.MoveTo(scene.Device(start));
-  for (std::size_t k = 1; k <= n; ++k) {
+  if (k0 > 0) {
+    p[first] = arc.CentreFirst + x;
+    p[second] = arc.CentreSecond + y;
+    p[normal] = normal0 + rise * (static_cast<double>(k0) / static_cast<double>(n));
+    pen.MoveTo(scene.Device(p));
+  } else if (move.StartKnown) {
+    pen.MoveTo(scene.Device(start));
+  }
+  for (std::size_t k = k0 + 1; k <= k1; ++k) {
     if (k == n) {
       p[0] = arc.LastSegment.X, p[1] = arc.LastSegment.Y, p[2] = arc.LastSegment.Z;
     } else {
       const double turned = x * c - y * s;
       y = x * s + y * c;
       x = turned;
-      p[first] = centre1 + x;
-      p[second] = centre2 + y;
+      p[first] = arc.CentreFirst + x;
+      p[second] = arc.CentreSecond + y;
       p[normal] = normal0 + rise * (static_cast<double>(k) / static_cast<double>(n));
     }
     const DevicePoint d = scene.Device(p);
@@ -154,6 +239,7 @@ void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, 
       pen.LineTo(d);
     if (grid.Take(d)) marks.push_back(d);
   }
+  if (k1 < n) pen.Lift(scene.Device(arc.LastSegment));
 }
 
 // The moves of one line (moves are recorded in line order).

@@ -458,6 +458,28 @@ TEST_F(PreviewTest, DrawnGroundLeavesOutOnlyWhatAddsNothing) {
   EXPECT_EQ(arcs, 3u);
 }
 
+// An arc that starts and ends on ground its layer has drawn and leaves it in between: the
+// part outside is drawn, in the program's layer and in the segments', and the part inside
+// adds nothing. The ground: circles about (30, 30) a few hundredths of a millimetre apart.
+TEST_F(PreviewTest, AnArcLeavingDrawnGroundIsDrawnWhereItLeaves) {
+  Toolpath path;
+  for (int k = 1; k <= 600; ++k) RecordCircle(path, k, ArcPlane::XY, {30, 30, 0}, 0.05 * k, 0.0, 72);
+  RecordCircle(path, 601, ArcPlane::XY, {60, 30, 0}, 10, kPi, 36);  // outside the ground for x > 58.3
+  for (const bool segments : {false, true}) {
+    DrawOptions o = Options();
+    o.ShowLegend = false;
+    o.ShowProgram = !segments;
+    o.ShowSegments = segments;
+    for (const BackEnd b : {BackEnd::Svg, BackEnd::Qt}) {
+      SCOPED_TRACE(std::string(Name(b)) + (segments ? " segments" : " program"));
+      const QImage image = Render(b, path, o);
+      for (const auto& [x, y] : std::vector<std::pair<double, double>>{{70, 30}, {67.07, 37.07}, {67.07, 22.93}, {60, 40}, {60, 20}})
+        EXPECT_TRUE(AnyNear(image, At(path, o, x, y), 1, Inked)) << x << ", " << y;
+      EXPECT_FALSE(AnyNear(image, At(path, o, 64, 30), 2, Inked));
+    }
+  }
+}
+
 // Hovering: the move under the pointer, the arc by its true path, nothing in the empty
 // middle of the circle, and the later of two moves drawn on one place.
 TEST_F(PreviewTest, FindsTheMoveUnderThePointer) {
