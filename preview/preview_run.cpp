@@ -91,7 +91,10 @@ std::string EncodePng(const Toolpath& path, const DrawOptions& draw) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!PreviewImage(path, draw).save(&buffer, "PNG")) return {};
+  // Qt's PNG quality 80 is zlib's level 1: a quarter less time than the default level for
+  // a file a few per cent larger (lines on white pack well at any level).
+  constexpr int kPngQuality = 80;
+  if (!PreviewImage(path, draw).save(&buffer, "PNG", kPngQuality)) return {};
   return png.toStdString();
 }
 
