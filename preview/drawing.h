@@ -27,4 +27,12 @@ DeviceBox DrawingArea(const DrawOptions& options);
 
 void DrawToolpath(Canvas& canvas, const Toolpath& path, const DrawOptions& options);
 
+// The same in two parts, drawn one after the other on one picture: the toolpath (the
+// background, the program and the segments) within `band`, a part of the picture that may
+// be drawn at once with other bands on canvases of their own; then the rest (the notes,
+// the failing move and the legend) over the whole picture.
+enum class DrawingPart { Toolpath, Rest };
+void DrawToolpathPart(Canvas& canvas, const Toolpath& path, const DrawOptions& options, DrawingPart part,
+                      const DeviceBox& band);
+
 }  // namespace chordwright::preview

@@ -7,6 +7,8 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace chordwright::preview {
 
@@ -107,17 +109,50 @@ void QtCanvas::Text(DevicePoint baseline, std::string_view text, double size, Co
   Painter.drawText(QPointF(baseline.X, baseline.Y), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-QImage PreviewImage(const Toolpath& path, const DrawOptions& options) {
-  QImage image(options.Width, options.Height, QImage::Format_RGB32);
-  image.fill(Qt::white);
+namespace {
+
+// Draws `part` of the picture on `image`, which holds the rows of `band` (the whole picture
+// for the rest).
+void DrawPart(QImage& image, const Toolpath& path, const DrawOptions& options, DrawingPart part,
+              const DeviceBox& band) {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.translate(0, -band.Y);
   {
     QtCanvas canvas(painter);
-    DrawToolpath(canvas, path, options);
+    DrawToolpathPart(canvas, path, options, part, band);
   }
   painter.end();
+}
+
+}  // namespace
+
+QImage PreviewImage(const Toolpath& path, const DrawOptions& options) {
+  QImage image(options.Width, options.Height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  // The toolpath in two bands, the top half on another thread and the bottom one on this,
+  // each through an image of its own over the picture's rows (a painter draws on one
+  // image at a time); in one band when no thread can be started.
+  const int split = options.Height / 2;
+  const DeviceBox whole{0, 0, double(options.Width), double(options.Height)};
+  const DeviceBox top{0, 0, double(options.Width), double(split)};
+  const DeviceBox bottom{0, double(split), double(options.Width), double(options.Height - split)};
+  QImage topRows(image.bits(), options.Width, split, image.bytesPerLine(), image.format());
+  QImage bottomRows(image.scanLine(split), options.Width, options.Height - split, image.bytesPerLine(),
+                    image.format());
+  std::thread other;
+  try {
+    if (split > 0) other = std::thread([&] { DrawPart(topRows, path, options, DrawingPart::Toolpath, top); });
+  } catch (const std::system_error&) {
+  }
+  if (other.joinable()) {
+    DrawPart(bottomRows, path, options, DrawingPart::Toolpath, bottom);
+    other.join();
+  } else {
+    DrawPart(image, path, options, DrawingPart::Toolpath, whole);
+  }
+  DrawPart(image, path, options, DrawingPart::Rest, whole);
   return image;
 }
 
