@@ -2,9 +2,12 @@
 // the same, on the same line, whatever the number of threads.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -298,6 +301,34 @@ TEST(Threads, AFailedWriteOnAWorkerEndsTheRunWithItsError) {
       EXPECT_GT(sink.otherThreadWrites, 0) << "every write was on the calling thread";
     }
   }
+
+  // The first write a worker makes fails, slowly, so that the calling thread has handed
+  // over all the blocks it may and waits for one to be passed on: it must wake and end the
+  // run with the worker's error. A lost wake-up hangs the run; the alarm ends the test then.
+  struct SlowlyFailingOnAWorker : BodySink {
+    void Write(std::string_view) override {
+      if (std::this_thread::get_id() == caller) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      throw ConversionError("Cannot write the body");
+    }
+    std::thread::id caller = std::this_thread::get_id();
+  };
+  SlowlyFailingOnAWorker sink;
+  std::string error;
+  std::signal(SIGALRM, [](int) {
+    static constexpr char kText[] = "the run hung after a worker's write failed\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+    ::_exit(1);
+  });
+  ::alarm(60);
+  try {
+    ConvertLines(SplitLines(program), Settings(false), {.Body = &sink, .Threads = 4});
+  } catch (const ConversionError& e) {
+    error = e.what();
+  }
+  ::alarm(0);
+  std::signal(SIGALRM, SIG_DFL);
+  EXPECT_EQ(error, "Cannot write the body") << "no worker wrote";
 }
 
 // Starting a thread fails when the process may have no more (RLIMIT_NPROC, a cgroup's
