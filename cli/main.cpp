@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -142,8 +143,12 @@ int RunJobs(const Options& options, const std::vector<Job>& jobs, unsigned worke
       worst = Worse(worst, result.Status);
     }
   };
+  // When the system has no more threads to give, the threads there are take the rest.
   std::vector<std::thread> threads;
-  for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+  try {
+    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
   work();
   for (std::thread& t : threads) t.join();
   return worst;

@@ -166,6 +166,10 @@ TEST(Extruder, AbsolutePositionsOfAnArc) {
       {"G0 X10 Y0\nG92 E2\nM83\nG3 X-10 Y0 I-10 J0 E4\nM82\nG3 X10 Y0 I10 J0 E10",
        "G1 X-7.0711 Y-7.0711 E7.00000\r\nG1 X0.0000 Y-10.0000 E8.00000\r\nG1 X7.0711 Y-7.0711 E9.00000\r\n"
        "G1 X10.0000 Y0.0000 E10.00000"},
+      // The same after a relative straight move: it too adds its E to the position.
+      {"G0 X10 Y0\nG92 E2\nM83\nG1 X-10 E4\nM82\nG3 X10 Y0 I10 J0 E10",
+       "G1 X-7.0711 Y-7.0711 E7.00000\r\nG1 X0.0000 Y-10.0000 E8.00000\r\nG1 X7.0711 Y-7.0711 E9.00000\r\n"
+       "G1 X10.0000 Y0.0000 E10.00000"},
       // A straight move writes its E as given, 5 decimals, in mm.
       {"G1 X1 E0.123456", "G1 X1.0000 E0.12346"},
       {"G20\nG1 X1 E0.1", "G1 X25.4000 E2.54000"},

@@ -30,9 +30,9 @@ class CommandLine : public testing::ScratchFolder {
     args.insert(args.begin(), "--reading=legacy");
     return RunAsIs(args);
   }
-  Result RunAsIs(const std::vector<std::string>& args) {
+  Result RunAsIs(const std::vector<std::string>& args, bool (*inChild)() = nullptr) {
     Result r;
-    r.status = testing::RunConverter(args, Path("stderr.txt"), Path("stdout.txt"));
+    r.status = testing::RunConverter(args, Path("stderr.txt"), Path("stdout.txt"), inChild);
     r.err = Read("stderr.txt");
     r.out = Read("stdout.txt");
     fs::remove(Path("stderr.txt"));
@@ -403,6 +403,54 @@ TEST_F(CommandLine, TwoJobsAtOnce) {
   }
   EXPECT_EQ(blocks.size(), 8u) << two.err.substr(0, 2000);
   EXPECT_EQ(two.err.size(), one.err.size());
+}
+
+// Starting a thread fails when the process may have no more (a user's process limit, a
+// cgroup's pids limit): the files of -j go to the threads that did start, the calling one
+// at least, each file is converted on the threads its run could start, and the run writes
+// what one job on one thread writes instead of aborting.
+TEST_F(CommandLine, JobsAndThreadsWhenTheSystemGivesNoMoreThreads) {
+  if (!testing::ProcessLimitHolds()) GTEST_SKIP() << "no process limit binds here";
+  // The converter runs as the user nobody when the tests run as root.
+  const auto everyone = fs::perms::all;
+  fs::permissions(dir, everyone);
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".nc";
+    std::string program = "G0 X10 Y0\n";
+    for (int k = 0; k < 500 * (i + 1); ++k) program += "G2 X10 Y0 I-" + std::to_string(10 + i) + " J0\nG1 X5\nG0 X10\n";
+    Write(name, program);
+    inputs.push_back(Path(name));
+  }
+  std::vector<std::string> alone = {"-j", "1", "--threads", "1", "-o", Path("alone")};
+  alone.insert(alone.end(), inputs.begin(), inputs.end());
+  fs::create_directory(Path("alone"));
+  const Result one = RunAsIs(alone);
+  ASSERT_EQ(one.status, 0) << one.err;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"two files at once", {"-j", "2", "--threads", "1"}},
+      {"two threads for each file", {"-j", "1", "--threads", "2"}},
+      {"both", {"-j", "3", "--threads", "2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("limited"));
+    fs::create_directory(Path("limited"));
+    fs::permissions(Path("limited"), everyone);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", Path("limited")});
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const Result limited = RunAsIs(args, testing::LimitProcesses);
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.err, one.err);
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = "/p" + std::to_string(i) + ".nc";
+      EXPECT_EQ(testing::FirstDifference(Read("limited" + name), Read("alone" + name)), "") << name;
+    }
+  }
 }
 
 }  // namespace

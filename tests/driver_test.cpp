@@ -515,7 +515,7 @@ TEST(BodySink, LongLinesInPiecesGiveTheSameBody) {
     std::vector<std::size_t> ends, wholeEnds;
     ConvertLines(lines, settings, {.EntryEnds = &wholeEnds});
     const ConvertedProgram piecewise = ConvertLines(lines, settings, {.Body = &sink, .EntryEnds = &ends});
-    EXPECT_TRUE(sink.body == whole.Body);
+    EXPECT_EQ(testing::FirstDifference(sink.body, whole.Body), "");
     EXPECT_EQ(piecewise.Header, whole.Header);
     EXPECT_EQ(ends, wholeEnds);
     EXPECT_LT(sink.largest, 4u << 20) << "a line's output was held whole";

@@ -2,7 +2,9 @@
 // every call, and running the command-line converter.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "run/driver.h"
@@ -65,17 +69,46 @@ struct RecordingFrontEnd : FrontEnd {
   std::vector<std::string> events;
 };
 
+// Lets the calling process start no more threads or processes (RLIMIT_NPROC, as a busy
+// user's limit or a cgroup's pids limit leaves it): starting one then fails with EAGAIN.
+// The limit does not bind root, so root becomes the user nobody first. False when either
+// cannot be done; for a forked child only.
+inline bool LimitProcesses() {
+  if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+  const rlimit one{1, 1};
+  return ::setrlimit(RLIMIT_NPROC, &one) == 0;
+}
+
+// Whether a process under LimitProcesses cannot start a thread here.
+inline bool ProcessLimitHolds() {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!LimitProcesses()) ::_exit(2);
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Runs a program (argv[0], looked up on PATH) without a shell; returns its exit status, or
 // 128 + the signal that ended it. Standard error goes to `errPath`, standard output to
-// `outPath`.
+// `outPath`. `inChild`, when given, runs in the child before the program starts; when it
+// returns false the child ends with status 125.
 inline int RunCommand(std::vector<std::string> argv, const std::string& errPath = "/dev/null",
-                      const std::string& outPath = "/dev/null") {
+                      const std::string& outPath = "/dev/null", bool (*inChild)() = nullptr) {
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen(outPath.c_str(), "w", stdout)) ::_exit(126);
+    if (inChild && !inChild()) ::_exit(125);
     ::execvp(raw[0], raw.data());
     ::_exit(127);
   }
@@ -86,9 +119,9 @@ inline int RunCommand(std::vector<std::string> argv, const std::string& errPath 
 
 // Runs the command-line converter with `args`.
 inline int RunConverter(std::vector<std::string> args, const std::string& errPath = "/dev/null",
-                        const std::string& outPath = "/dev/null") {
+                        const std::string& outPath = "/dev/null", bool (*inChild)() = nullptr) {
   args.insert(args.begin(), CHORDWRIGHT_CONVERT);
-  return RunCommand(std::move(args), errPath, outPath);
+  return RunCommand(std::move(args), errPath, outPath, inChild);
 }
 
 }  // namespace chordwright::testing

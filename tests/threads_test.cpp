@@ -2,9 +2,12 @@
 // the same, on the same line, whatever the number of threads.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -188,13 +191,6 @@ std::vector<Case> WholePrograms() {
   const std::string fullCircles = Repeat("G2 X0 Y0 I1 J0 ", 60000);
   cases.push_back(
       {"many arcs on one line", "G0 X0 Y0\n  " + fullCircles + " M3 \t\nG1 X1\n" + fullCircles, Settings(false)});
-  // Arcs of 31,416 segments, cut into several jobs: relative and absolute E, incremental.
-  // The only case of relative E shared across jobs: a job after the first starts from the
-  // share of the segments before it.
-  cases.push_back({"long arcs: relative E shared across jobs",
-                   "G0 X0 Y0\nM83\nG2 X0 Y0 I50 J0 E3.3\nG91\nG3 X0 Y0 I-50 J0 E2 Z1 A5\nM82\n"
-                   "G90\nG2 X0 Y0 I50 J0 E7.7 F500\nG18\nG2 X0 Z1 I50 K0 G53 E9\n",
-                   Settings(true, "0.01")});
   // Values too large for the segments to be written on another thread: written at once,
   // among arcs that are not. (A move from or to such a position would overflow its timing.)
   const std::string huge = Power(295);
@@ -206,21 +202,35 @@ std::vector<Case> WholePrograms() {
   return cases;
 }
 
-TEST(Threads, BodyByteForByteAsOnOneThread) {
-  for (const Case& c : WholePrograms()) {
-    SCOPED_TRACE(c.Name);
-    const Outcome one = Convert(c.Program, c.Settings, 1);
-    ASSERT_EQ(one.Error, "");
-    for (int threads : kThreadCounts) {
-      SCOPED_TRACE(threads);
-      const Outcome many = Convert(c.Program, c.Settings, threads);
-      EXPECT_EQ(many.Error, "");
-      EXPECT_TRUE(many.Body == one.Body) << "bodies of " << many.Body.size() << " and " << one.Body.size() << " bytes";
-      EXPECT_EQ(many.Header, one.Header);
-      EXPECT_EQ(many.Notes, one.Notes);
-      EXPECT_LT(many.LargestPiece, 4u << 20) << "a line's output was held whole";
-    }
+// The program on 1 thread, then on each of kThreadCounts: the same body, header and notes.
+void ExpectAsOnOneThread(const Case& c) {
+  SCOPED_TRACE(c.Name);
+  const Outcome one = Convert(c.Program, c.Settings, 1);
+  ASSERT_EQ(one.Error, "");
+  for (int threads : kThreadCounts) {
+    SCOPED_TRACE(threads);
+    const Outcome many = Convert(c.Program, c.Settings, threads);
+    EXPECT_EQ(many.Error, "");
+    EXPECT_EQ(testing::FirstDifference(many.Body, one.Body), "");
+    EXPECT_EQ(many.Header, one.Header);
+    EXPECT_EQ(many.Notes, one.Notes);
+    EXPECT_LT(many.LargestPiece, 4u << 20) << "a line's output was held whole";
   }
+}
+
+TEST(Threads, BodyByteForByteAsOnOneThread) {
+  for (const Case& c : WholePrograms()) ExpectAsOnOneThread(c);
+}
+
+// An arc of more segments than one job takes is written as several jobs; with relative E
+// a job after the first starts from the share of the segments before it. Arcs of 31,416
+// segments: relative and absolute E, incremental axes. The only test of relative E shared
+// across jobs.
+TEST(Threads, RelativeEOfALongArcSharedAcrossJobsAsOnOneThread) {
+  ExpectAsOnOneThread({"long arcs",
+                       "G0 X0 Y0\nM83\nG2 X0 Y0 I50 J0 E3.3\nG91\nG3 X0 Y0 I-50 J0 E2 Z1 A5\nM82\n"
+                       "G90\nG2 X0 Y0 I50 J0 E7.7 F500\nG18\nG2 X0 Z1 I50 K0 G53 E9\n",
+                       Settings(true, "0.01")});
 }
 
 TEST(Threads, SameErrorOnTheSameLine) {
@@ -258,7 +268,7 @@ TEST(Threads, SameErrorOnTheSameLine) {
 }
 
 // A write that fails, on whichever thread it happens (a worker's included), ends the run
-// with its own error.
+// with its own error. The only test of a failed write on a worker.
 TEST(Threads, AFailedWriteOnAWorkerEndsTheRunWithItsError) {
   struct FailingSink : BodySink {
     void Write(std::string_view piece) override {
@@ -291,6 +301,34 @@ TEST(Threads, AFailedWriteOnAWorkerEndsTheRunWithItsError) {
       EXPECT_GT(sink.otherThreadWrites, 0) << "every write was on the calling thread";
     }
   }
+
+  // The first write a worker makes fails, slowly, so that the calling thread has handed
+  // over all the blocks it may and waits for one to be passed on: it must wake and end the
+  // run with the worker's error. A lost wake-up hangs the run; the alarm ends the test then.
+  struct SlowlyFailingOnAWorker : BodySink {
+    void Write(std::string_view) override {
+      if (std::this_thread::get_id() == caller) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      throw ConversionError("Cannot write the body");
+    }
+    std::thread::id caller = std::this_thread::get_id();
+  };
+  SlowlyFailingOnAWorker sink;
+  std::string error;
+  std::signal(SIGALRM, [](int) {
+    static constexpr char kText[] = "the run hung after a worker's write failed\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+    ::_exit(1);
+  });
+  ::alarm(60);
+  try {
+    ConvertLines(SplitLines(program), Settings(false), {.Body = &sink, .Threads = 4});
+  } catch (const ConversionError& e) {
+    error = e.what();
+  }
+  ::alarm(0);
+  std::signal(SIGALRM, SIG_DFL);
+  EXPECT_EQ(error, "Cannot write the body") << "no worker wrote";
 }
 
 // Starting a thread fails when the process may have no more (RLIMIT_NPROC, a cgroup's
@@ -322,7 +360,7 @@ TEST(Threads, FewerThreadsWhenTheSystemGivesNoMore) {
       error = e.what();
     }
     EXPECT_EQ(error, "");
-    EXPECT_TRUE(sink.body == one.body) << "bodies of " << sink.body.size() << " and " << one.body.size() << " bytes";
+    EXPECT_EQ(testing::FirstDifference(sink.body, one.body), "");
   }
 }
 
@@ -355,7 +393,8 @@ TEST(Threads, NoWorkerStartsBeforeTheFirstArc) {
 }
 
 // A listed line holding a zero byte (no loaded line does, but ConvertLines takes any list)
-// is passed on as it is, as on one thread.
+// is passed on as it is, as on one thread: the zero byte is no marker of segment lines.
+// The only test of zero bytes in listed lines on several threads.
 TEST(Threads, ListedLinesWithZeroBytesAsOnOneThread) {
   const std::string arcs = Repeat("G2 X0 Y0 I1 J0\n", 3000);
   const std::string program = "G0 X0 Y0\n" + arcs + std::string("(a\0b) G2 X0 Y0 I1 J0 \0\n", 23) + arcs;
@@ -365,7 +404,7 @@ TEST(Threads, ListedLinesWithZeroBytesAsOnOneThread) {
   StringSink one, two;
   ConvertLines(lines, Settings(false), {.Body = &one, .Threads = 1});
   ConvertLines(lines, Settings(false), {.Body = &two, .Threads = 2});
-  EXPECT_TRUE(two.body == one.body);
+  EXPECT_EQ(testing::FirstDifference(two.body, one.body), "");
 }
 
 // A marker stands for its job's segment lines, so trimming an entry keeps it while markers

@@ -393,13 +393,13 @@ TEST_P(BadInputTest, EndsAsTheRulesSay) {
   const ConvertedProgram expected = ConvertLines(SplitLines(c.timed ? std::string() : program), settings);
   if (!c.timed) {
     ASSERT_EQ(output.size(), expected.Header.size() + expected.Body.size());
-    EXPECT_TRUE(output == expected.Header + expected.Body);
+    EXPECT_EQ(testing::FirstDifference(output, expected.Header + expected.Body), "");
   }
   std::size_t headerEnd = 0;
   for (int line = 0; line < 6; ++line) headerEnd = output.find("\r\n", headerEnd) + 2;
   const std::string body = output.substr(headerEnd);
   if (c.body) {
-    EXPECT_TRUE(body == *c.body) << "body starts " << body.substr(0, 200);
+    EXPECT_EQ(testing::FirstDifference(body, *c.body), "");
   }
   if (c.entries) {
     std::size_t ends = 0;
