@@ -1,6 +1,5 @@
 #include "preview/preview_run.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
 
@@ -13,6 +12,7 @@
 #include "conversion/number_text.h"
 #include "conversion/running_time.h"
 #include "conversion/word_reader.h"
+#include "preview/png_file.h"
 #include "preview/qt_canvas.h"
 #include "preview/svg_canvas.h"
 #include "run/file_io.h"
@@ -87,16 +87,7 @@ struct RecordingFrontEnd : FrontEnd {
 };
 
 // The picture as a PNG file's bytes; empty when it cannot be made.
-std::string EncodePng(const Toolpath& path, const DrawOptions& draw) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  // Qt's PNG quality 80 is zlib's level 1: a quarter less time than the default level for
-  // a file a few per cent larger (lines on white pack well at any level).
-  constexpr int kPngQuality = 80;
-  if (!PreviewImage(path, draw).save(&buffer, "PNG", kPngQuality)) return {};
-  return png.toStdString();
-}
+std::string EncodePng(const Toolpath& path, const DrawOptions& draw) { return PngFileBytes(PreviewImage(path, draw)); }
 
 // The same where the program may have no QGuiApplication (the converter).
 std::string PngBytes(const Toolpath& path, const DrawOptions& draw) {

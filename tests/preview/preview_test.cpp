@@ -12,6 +12,7 @@
 #include "preview/preview_options.h"
 #include "preview/preview_run.h"
 #include "preview/qt_canvas.h"
+#include "preview/png_file.h"
 #include "preview/svg_canvas.h"
 #include "preview/toolpath.h"
 #include "tests/run_support.h"
@@ -477,6 +478,25 @@ TEST_F(PreviewTest, AnArcLeavingDrawnGroundIsDrawnWhereItLeaves) {
         EXPECT_TRUE(AnyNear(image, At(path, o, x, y), 1, Inked)) << x << ", " << y;
       EXPECT_FALSE(AnyNear(image, At(path, o, 64, 30), 2, Inked));
     }
+  }
+}
+
+// The PNG writer: any picture comes back pixel for pixel (rows alike, rows unlike, odd sizes,
+// a single row and column).
+TEST(PngFile, ReadsBackPixelForPixel) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {7, 3}, {300, 200}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    QImage image(w, h, QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        image.setPixel(x, y, y % 3 == 0 ? qRgb(255, 255, 255) : qRgb(seed >> 24, (seed >> 16) & 255, (x * 7 + y) & 255));
+      }
+    const std::string bytes = PngFileBytes(image);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"));
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
   }
 }
 
