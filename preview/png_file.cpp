@@ -38,10 +38,20 @@ std::string PngFileBytes(const QImage& picture) {
   z_stream z{};
   if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return {};
   std::string idat;
-  idat.resize(deflateBound(&z, static_cast<uLong>(rowBytes * static_cast<std::size_t>(height))));
-  z.next_out = reinterpret_cast<Bytef*>(idat.data());
-  z.avail_out = static_cast<uInt>(idat.size());
+  unsigned char chunk[1 << 16];
   std::vector<unsigned char> above(rowBytes, 0), row(rowBytes), filtered(rowBytes);
+  // Deflates what is in z.next_in, appending the output to idat a chunk at a time.
+  auto deflateAll = [&](int flush) {
+    int status;
+    do {
+      z.next_out = chunk;
+      z.avail_out = sizeof chunk;
+      status = deflate(&z, flush);
+      if (status == Z_STREAM_ERROR) return false;
+      idat.append(reinterpret_cast<const char*>(chunk), sizeof chunk - z.avail_out);
+    } while (z.avail_out == 0);
+    return flush != Z_FINISH || status == Z_STREAM_END;
+  };
   bool ok = true;
   for (int y = 0; y < height && ok; ++y) {
     const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -55,10 +65,9 @@ std::string PngFileBytes(const QImage& picture) {
     row.swap(above);
     z.next_in = filtered.data();
     z.avail_in = static_cast<uInt>(rowBytes);
-    ok = deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) == (y + 1 == height ? Z_STREAM_END : Z_OK);
+    ok = deflateAll(Z_NO_FLUSH);
   }
-  if (height == 0) ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
-  idat.resize(z.total_out);
+  ok = ok && deflateAll(Z_FINISH);
   deflateEnd(&z);
   if (!ok) return {};
 
