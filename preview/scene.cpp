@@ -113,6 +113,21 @@ Span OpenSpan(Pen& pen, const Scene& scene, const PathMove& move, const PathPoin
   return {static_cast<double>(from) / m, static_cast<double>(to + 1) / m};
 }
 
+// Whether an arc lies wholly outside the picture's part being drawn (a band of it): the box
+// of its whole circle, without a sine or cosine.
+bool OutsideClip(const Scene& scene, const PathMove& move, const PathPoint& start, const PathArc& arc) {
+  const auto [first, second, normal] = AxesOf(arc.Plane);
+  double low[3], high[3];
+  low[first] = arc.CentreFirst - arc.Radius, high[first] = arc.CentreFirst + arc.Radius;
+  low[second] = arc.CentreSecond - arc.Radius, high[second] = arc.CentreSecond + arc.Radius;
+  low[normal] = std::min(Axis(start, normal), Axis(move.End, normal));
+  high[normal] = std::max(Axis(start, normal), Axis(move.End, normal));
+  const DevicePoint a = scene.Device(low), b = scene.Device(high);
+  const double margin = 4.0;
+  return std::max(a.X, b.X) < scene.clip.X - margin || std::min(a.X, b.X) > scene.clip.X + scene.clip.Width + margin ||
+         std::max(a.Y, b.Y) < scene.clip.Y - margin || std::min(a.Y, b.Y) > scene.clip.Y + scene.clip.Height + margin;
+}
+
 // One move of the program, as the program means it.
 void DrawProgramMove(Pen& pen, const Scene& scene, std::size_t i) {
   const PathMove& move = scene.path.Moves[i];
@@ -129,6 +144,10 @@ void DrawProgramMove(Pen& pen, const Scene& scene, std::size_t i) {
   const PathArc& arc = scene.path.Arcs[move.Arc];
   if (!(arc.Radius > 0.0f)) {
     pen.LineTo(scene.Device(move.End));
+    return;
+  }
+  if (OutsideClip(scene, move, start, arc)) {
+    pen.Lift(scene.Device(move.End));
     return;
   }
   if (const Box box = ArcBox(scene, move, start, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
@@ -185,7 +204,11 @@ void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, 
   const PathArc& arc = scene.path.Arcs[move.Arc];
   const PathPoint start = StartOf(scene.path, i);
   const std::size_t n = arc.SegmentCount;
-  if (const Box box = ArcBox(scene, move, start, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
+  if ((move.StartKnown && OutsideClip(scene, move, start, arc)) ||
+      [&] {
+        const Box box = ArcBox(scene, move, start, arc);
+        return pen.Covered(box.X0, box.Y0, box.X1, box.Y1);
+      }()) {
     pen.Lift(scene.Device(arc.LastSegment));
     return;
   }
