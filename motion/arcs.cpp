@@ -385,12 +385,18 @@ char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n
   return WriteFixedText(w, value, decimals);
 }
 
-// Where segment k (from 0) of the job ends, its angle about the centre being `angle`. The
-// normal and rotary axes are computed from the start each time, so they do not pile up
-// rounding.
+// The normal and rotary axes of segment k (from 0): computed from the start each time, so
+// that they do not pile up rounding.
+inline void SegmentNormalAndRotary(const SegmentJob& job, std::int32_t k, std::array<double, 3>& point,
+                                   std::array<double, 3>& rotary) {
+  const double steps = static_cast<double>(k) + 1.0;
+  point[job.Normal] = Add(Mul(steps, job.Plan.NormalStep), job.Start[job.Normal]);
+  for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, job.Plan.RotaryStep[i]), job.StartRotary[i]);
+}
+
+// Where segment k (from 0) of the job ends, its angle about the centre being `angle`.
 void SegmentEnd(const SegmentJob& job, double angle, std::int32_t k, std::array<double, 3>& point,
                 std::array<double, 3>& rotary) {
-  const double steps = static_cast<double>(k) + 1.0;
   point[job.First] = Add(Mul(std::cos(angle), job.Radius), job.CentreFirst);
   point[job.Second] = Add(Mul(std::sin(angle), job.Radius), job.CentreSecond);
   if (k == job.Count - 1 && job.EndsAtProgrammedPoint) {
@@ -398,8 +404,36 @@ void SegmentEnd(const SegmentJob& job, double angle, std::int32_t k, std::array<
     point[job.First] = job.End[job.First];
     point[job.Second] = job.End[job.Second];
   }
-  point[job.Normal] = Add(Mul(steps, job.Plan.NormalStep), job.Start[job.Normal]);
-  for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, job.Plan.RotaryStep[i]), job.StartRotary[i]);
+  SegmentNormalAndRotary(job, k, point, rotary);
+}
+
+// The cosine and sine of a walk's angle turned by the step from one segment to the next, a
+// few multiplications in place of a cosine and a sine. They stray from the true ones by a
+// few units in the last place a turn, so they are only used for a segment whose words they
+// write exactly as the true ones would (RoundsAlike), and are computed afresh every
+// kMostTurns segments. The last segment of an arc, where the position goes on from, always
+// takes the true ones.
+struct TurningAngle {
+  bool On = false;
+  double Cos = 0.0, Sin = 0.0;  // of the angle last reached
+  double StepCos = 0.0, StepSin = 0.0;
+  int Turns = 0;  // since Cos and Sin were computed afresh
+};
+
+constexpr int kMostTurns = 4096;
+constexpr double kUnitRoundoff = 1.1102230246251565e-16;  // 2^-53
+
+// Whether `v` and any value within `error` of it are written alike with `decimals` decimals:
+// FixedText rounds |v| 10^decimals to a whole number, a half away from zero, so none of
+// them may lie near a half.
+bool RoundsAlike(double v, double error, int decimals) {
+  static constexpr double kScale[5] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+  if (decimals > 4) return false;
+  const double scaled = std::fabs(v) * kScale[decimals];
+  if (!(scaled < 1e12)) return false;
+  const double fraction = scaled - std::floor(scaled);
+  // The scaling rounds by half a unit in the last place of `scaled`; the rest is slack.
+  return std::fabs(fraction - 0.5) > 2.0 * error * kScale[decimals] + 8.0 * kUnitRoundoff * scaled + 1e-9;
 }
 
 // The segments of a job as they are written, one after the other.
@@ -407,7 +441,58 @@ struct SegmentWalk {
   double Angle = 0.0;  // the last segment's, advanced by repeated addition
   std::array<double, 3> Point{}, Rotary{};
   SegmentExtrusion Extrusion;
+  TurningAngle Turn;
 };
+
+// Starts turning from the walk's angle, for a job whose values are far from overflowing.
+void StartTurning(SegmentWalk& walk, const SegmentJob& job) {
+  if (!CanHoldBack(job) || job.Plan.Form->LengthDecimals > 4) return;
+  walk.Turn = {true, std::cos(walk.Angle), std::sin(walk.Angle), std::cos(job.Plan.AngleStep),
+               std::sin(job.Plan.AngleStep), 0};
+}
+
+// Segment k's end (and with G91 its step) from the turned cosine and sine, the walk's angle
+// already advanced; false, with nothing set, where they might not write what the true ones
+// write.
+bool TurnedSegmentEnd(const SegmentJob& job, SegmentWalk& walk, std::int32_t k, std::array<double, 3>& step) {
+  TurningAngle& t = walk.Turn;
+  const double before[2] = {t.Cos, t.Sin};
+  if (k == job.Count - 1 || t.Turns == kMostTurns) {
+    t.Cos = std::cos(walk.Angle);
+    t.Sin = std::sin(walk.Angle);
+    t.Turns = 0;
+    return false;
+  }
+  t.Cos = before[0] * t.StepCos - before[1] * t.StepSin;
+  t.Sin = before[1] * t.StepCos + before[0] * t.StepSin;
+  ++t.Turns;
+  // How far the turned cosine and sine may be from those of the walk's angle: a few units in
+  // the last place a turn for the products and sums and the step's own rounding, and the
+  // rounding of the repeated addition that makes the walk's angle (G91's previous angle is
+  // found by one subtraction more).
+  const double perTurn = 16.0 * kUnitRoundoff + 4.0 * kUnitRoundoff * std::fabs(walk.Angle);
+  const double angleError = (t.Turns + 2) * perTurn;
+  const double r = job.Radius;
+  const double first = job.CentreFirst + t.Cos * r, second = job.CentreSecond + t.Sin * r;
+  // The point's error: the cosine's times the radius, and the roundings of the product and
+  // the sum (each within a unit in the last place of what it rounds).
+  const double error = r * angleError + 4.0 * kUnitRoundoff * (r + std::fabs(first) + std::fabs(second));
+  const int decimals = job.Plan.Form->LengthDecimals;
+  if (job.Incremental) {
+    const double stepFirst = first - (job.CentreFirst + before[0] * r);
+    const double stepSecond = second - (job.CentreSecond + before[1] * r);
+    if (!RoundsAlike(stepFirst, 2.0 * error, decimals) || !RoundsAlike(stepSecond, 2.0 * error, decimals))
+      return false;
+    step[job.First] = stepFirst;
+    step[job.Second] = stepSecond;
+  } else if (!RoundsAlike(first, error, decimals) || !RoundsAlike(second, error, decimals)) {
+    return false;
+  }
+  walk.Point[job.First] = first;
+  walk.Point[job.Second] = second;
+  SegmentNormalAndRotary(job, k, walk.Point, walk.Rotary);
+  return true;
+}
 
 // Segment k (from 0) of the job, ended with `lineEnd`; the walk moves to its end.
 template <bool kWithE>
@@ -415,7 +500,9 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
                           std::string_view lineEnd) {
   const SegmentPlan& plan = job.Plan;
   walk.Angle = Add(walk.Angle, plan.AngleStep);
-  SegmentEnd(job, walk.Angle, k, walk.Point, walk.Rotary);
+  std::array<double, 3> step;
+  const bool turned = walk.Turn.On && TurnedSegmentEnd(job, walk, k, step);
+  if (!turned) SegmentEnd(job, walk.Angle, k, walk.Point, walk.Rotary);
   char eText[64];
   std::string_view eWord;  // stays empty for an arc without E
   if constexpr (kWithE) {
@@ -423,10 +510,11 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
     eWord = std::string_view(eText, end);
   }
   if (job.Incremental) {
-    const double previous = Sub(walk.Angle, plan.AngleStep);
-    std::array<double, 3> step = walk.Point;
-    step[job.First] = Sub(walk.Point[job.First], Add(Mul(std::cos(previous), job.Radius), job.CentreFirst));
-    step[job.Second] = Sub(walk.Point[job.Second], Add(Mul(std::sin(previous), job.Radius), job.CentreSecond));
+    if (!turned) {
+      const double previous = Sub(walk.Angle, plan.AngleStep);
+      step[job.First] = Sub(walk.Point[job.First], Add(Mul(std::cos(previous), job.Radius), job.CentreFirst));
+      step[job.Second] = Sub(walk.Point[job.Second], Add(Mul(std::sin(previous), job.Radius), job.CentreSecond));
+    }
     step[job.Normal] = plan.NormalStep;
     AppendSegmentLine<kWithE>(out, plan, step, plan.RotaryStep, eWord, lineEnd);
   } else {
@@ -500,7 +588,8 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
                      std::int32_t n) {
   const SegmentJob job = JobOf(arc, p, reading, state, n);
   std::string& out = line.OutLine;
-  SegmentWalk walk{arc.StartAngle, arc.Start, arc.StartRotary, job.Extrusion};
+  SegmentWalk walk{arc.StartAngle, arc.Start, arc.StartRotary, job.Extrusion, {}};
+  StartTurning(walk, job);
   std::int32_t written = 0;  // segments written before the rest
   if (reading.ArcLinesBeginWithCommand) {
     EndSettingsLine(line, *reading.Form);
@@ -658,7 +747,8 @@ namespace {
 
 template <bool kWithE>
 void AppendJobSegmentsOf(std::string& out, const SegmentJob& job) {
-  SegmentWalk walk{job.Angle, job.Start, job.StartRotary, job.Extrusion};
+  SegmentWalk walk{job.Angle, job.Start, job.StartRotary, job.Extrusion, {}};
+  StartTurning(walk, job);
   const bool endsArc = job.EndSegment == job.Count;
   const std::int32_t last = endsArc ? job.EndSegment - 1 : job.EndSegment;
   for (std::int32_t k = job.FirstSegment; k < last; ++k) AppendSegment<kWithE>(out, job, walk, k, job.Plan.LineEnd);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "motion/motion.h"
+#include "run/driver.h"
 #include "test_support.h"
 
 namespace chordwright {
@@ -130,6 +131,25 @@ TEST(Arcs, WorkedExamples) {
     EXPECT_TRUE(e.size() >= ends.size() && e.compare(e.size() - ends.size(), ends.size(), ends) == 0)
         << c.program << "\n"
         << e;
+  }
+}
+
+// Segment ends come from a cosine and sine turned from one segment to the next where that
+// writes what the true ones write. Segment 2297 of this arc of radius 8425 mm ends at
+// Y1039.70935 less 2e-10: turned, it would round up to Y1039.7094.
+TEST(Arcs, ASegmentEndNearAHalfIsWrittenFromTheTrueSine) {
+  ConversionSettings settings;
+  settings.Reading = ReadingMode::Standard;
+  settings.MaxSegmentLengthText = "0.5";
+  settings.MaxAngleText = "10";
+  const std::string program = "G21 G17 G90\nG0 X-413.0441 Y607.2923 Z0\nG3 X864.5829 Y1146.5439 I-2626.444876 J8005.870353\n";
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    testing::StringSink sink;
+    ConvertLines(SplitLines(program), settings, {.Body = &sink, .Threads = threads});
+    const std::size_t at = sink.body.find("G1 X653.0681 ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(sink.body.substr(at, sink.body.find('\r', at) - at), "G1 X653.0681 Y1039.7093");
   }
 }
 
