@@ -25,7 +25,7 @@
 #               --threads with the number of cores and runs on every core. A converter
 #               without --threads runs the one-thread rows only, without the option.
 #               With both, the outputs must be the same (sha256) or the run fails.
-#   --previews  the programs (among those run) whose previews are timed (default mill;
+#   --previews  the programs (among those run) whose previews are timed (default mill,arcs;
 #               none for no preview rows): for each thread count, --preview FILE.png and
 #               --preview FILE.svg with the conversion, and --preview-only --preview
 #               FILE.png alone, at the default size (1600x1200)
@@ -67,7 +67,7 @@ threads=1,all
 data=
 build="$root/build-release"
 keep=0
-previews=mill
+previews=mill,arcs
 peer=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -288,7 +288,7 @@ for p in ${programs//,/ }; do
         else
           measure "the preview of $p ($kind, $n thread(s))" "${run[@]}" --quiet "$@" --preview "$picture" "$in" "$shown"
         fi
-        extra_rows+=("$p $kind $n $m_time $m_cpu $m_kb $(stat -c %s "$picture") $t")
+        extra_rows+=("$p $kind $n $m_time $m_cpu $m_kb $(stat -c %s "$picture") $t $longest")
         [ $keep -eq 1 ] || rm -f "${fresh[@]}"
       done
     fi
@@ -331,7 +331,7 @@ else
   measure "bench/peer_arcs.js on arcs" taskset -c "$cpu" node "$root/bench/peer_arcs.js" "$peer_prefix" \
     --max-segment-length 1.0 --max-angle 10 "$data/arcs.nc" "$out"
   read -r _ _ _ peer_segments <"$data/stdout.txt"
-  extra_rows+=("arcs gcode-toolpath 1 $m_time $m_cpu $m_kb $(stat -c %s "$out") ${one_thread_time[arcs]:-0}")
+  extra_rows+=("arcs gcode-toolpath 1 $m_time $m_cpu $m_kb $(stat -c %s "$out") ${one_thread_time[arcs]:-0} 0")
   peer_note="gcode-toolpath $(node -p "require(require.resolve('gcode-toolpath/package.json', { paths: ['$peer_prefix'] })).version"), node $(node --version): $peer_segments segments, chordwright-convert ${segments_of[arcs]}"
   [ $keep -eq 1 ] || rm -f "$out"
 fi
@@ -375,18 +375,21 @@ END {
       if (one in have)
         check(p ": segments/s >= 5,000,000 with one thread", S[one] >= 5e6, sprintf("%.0f", S[one]))
       if (all in have)
-        check(p ": time <= 8 x copy with all threads", R[all] <= 8, sprintf("%.2f x", R[all]))
+        check(p ": time <= 6 x copy with all threads", R[all] <= 6, sprintf("%.2f x", R[all]))
       else
-        absent(p ": time <= 8 x copy with all threads", one, sprintf("one thread: %.2f x", R[one]))
+        absent(p ": time <= 6 x copy with all threads", one, sprintf("one thread: %.2f x", R[one]))
     }
     if (p == "arcs") {
       if (one in have)
-        check(p ": segments/s >= 8,000,000 with one thread", S[one] >= 8e6, sprintf("%.0f", S[one]))
+        check(p ": segments/s >= 11,000,000 with one thread", S[one] >= 11e6, sprintf("%.0f", S[one]))
       if (all in have)
-        check(p ": segments/s >= 14,000,000 with all threads", S[all] >= 14e6, sprintf("%.0f", S[all]))
+        check(p ": segments/s >= 20,000,000 with all threads", S[all] >= 20e6, sprintf("%.0f", S[all]))
       else
-        absent(p ": segments/s >= 14,000,000 with all threads", one, sprintf("one thread: %.0f", S[one]))
+        absent(p ": segments/s >= 20,000,000 with all threads", one, sprintf("one thread: %.0f", S[one]))
     }
+    if ((p == "lines" || p == "blank-lines") && (one in have) && (all in have))
+      check(p ": no arcs, all threads at least as fast as one", T[all] <= T[one],
+            sprintf("%.3f s against %.3f s", T[all], T[one]))
     if ((p == "long-line" || p == "long-comment") && (one in have))
       check(p ": " sprintf("%.1f", IN[one] / 1e6) " MB line under 1 s with one thread", T[one] < 1,
             sprintf("%.3f s", T[one]))
@@ -409,16 +412,24 @@ function absent(what, one, value) {
 echo
 printf '%-13s %-16s %3s %8s %8s %8s %9s %7s\n' program run thr "time s" "cpu s" "peak MB" "file MB" "x conv"
 for row in "${extra_rows[@]}"; do
-  read -r p kind n t tcpu kb bytes tconv <<<"$row"
+  read -r p kind n t tcpu kb bytes tconv longest <<<"$row"
   case "$kind" in
     png) label="--preview .png" ;;
     svg) label="--preview .svg" ;;
     png-alone) label="--preview-only" ;;
     *) label=$kind ;;
   esac
-  awk -v p="$p" -v l="$label" -v n="$n" -v t="$t" -v c="$tcpu" -v kb="$kb" -v b="$bytes" -v tc="$tconv" 'BEGIN {
+  awk -v p="$p" -v l="$label" -v n="$n" -v t="$t" -v c="$tcpu" -v kb="$kb" -v b="$bytes" -v tc="$tconv" \
+    -v longest="$longest" 'BEGIN {
     ratio = tc > 0 ? sprintf("%.2f", t / tc) : "-"
-    printf "%-13s %-16s %3d %8.3f %8.2f %8.1f %9.1f %7s\n", p, l, n, t, c, kb * 1024 / 1e6, b / 1e6, ratio }'
+    # The previews: with the conversion at most 1.5 times the conversion alone, alone at most
+    # its time; the peer: no target.
+    most = l == "--preview-only" ? 1.0 : l ~ /^--preview/ ? 1.5 : 0
+    mark = most > 0 && tc > 0 ? (t / tc <= most ? "met" : "MISS") " <= " most : ""
+    # Memory: 64 MB + 4 x the longest line + the picture (1600 x 1200 x 4 bytes).
+    allowed = 64 * 1.048576 + 4 * longest / 1e6 + 1600 * 1200 * 4 / 1e6
+    if (most > 0) mark = mark sprintf("; peak %s <= %.1f MB", kb * 1024 / 1e6 <= allowed ? "met" : "MISS", allowed)
+    printf "%-13s %-16s %3d %8.3f %8.2f %8.1f %9.1f %7s %s\n", p, l, n, t, c, kb * 1024 / 1e6, b / 1e6, ratio, mark }'
 done
 [ ${#extra_rows[@]} -gt 0 ] || echo "(no preview rows: --previews none or no such program run)"
 echo "Peer: $peer_note"
