@@ -431,7 +431,7 @@ bool RoundsAlike(double v, double error, int decimals) {
   if (decimals > 4) return false;
   const double scaled = std::fabs(v) * kScale[decimals];
   if (!(scaled < 1e12)) return false;
-  const double fraction = scaled - std::floor(scaled);
+  const double fraction = scaled - static_cast<double>(static_cast<std::int64_t>(scaled));  // no call to floor
   // The scaling rounds by half a unit in the last place of `scaled`; the rest is slack.
   return std::fabs(fraction - 0.5) > 2.0 * error * kScale[decimals] + 8.0 * kUnitRoundoff * scaled + 1e-9;
 }
@@ -490,7 +490,12 @@ bool TurnedSegmentEnd(const SegmentJob& job, SegmentWalk& walk, std::int32_t k, 
   }
   walk.Point[job.First] = first;
   walk.Point[job.Second] = second;
-  SegmentNormalAndRotary(job, k, walk.Point, walk.Rotary);
+  // The rotary axes only where they are written: the last segment, which is never turned,
+  // leaves them where the arc ends.
+  const double steps = static_cast<double>(k) + 1.0;
+  walk.Point[job.Normal] = Add(Mul(steps, job.Plan.NormalStep), job.Start[job.Normal]);
+  if (job.Plan.RotaryCount > 0)
+    for (int i = 0; i < 3; ++i) walk.Rotary[i] = Add(Mul(steps, job.Plan.RotaryStep[i]), job.StartRotary[i]);
   return true;
 }
 
