@@ -62,6 +62,7 @@ struct KeptLines : LineSource {
     return true;
   }
   std::int64_t LineCount() const override { return File.LineCount(); }
+  bool NoZeroBytes() const override { return true; }
   // Program.Lines into Bytes, once no more is read.
   void Keep() {
     Program.Lines.reserve(Ends.size());

@@ -76,11 +76,12 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
   bool codeSeen = false, betweenPercents = false;
   std::string opening;
 
+  const bool noZeroBytes = sourceLines.NoZeroBytes();
   std::string_view source;
   std::int64_t j = 0;
   for (; sourceLines.NextLine(source); ++j) {
     if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, sourceLines.LineCount());
-    if (line.HeldBack.LeavesMarkers() && HasMarkerByte(source)) {
+    if (line.HeldBack.LeavesMarkers() && !noZeroBytes && HasMarkerByte(source)) {
       // No loaded line holds a zero byte, but lines given otherwise might: the body is
       // passed on as it is from here on, without markers.
       body.HandOver();

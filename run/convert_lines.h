@@ -79,6 +79,9 @@ struct LineSource {
   // M of the progress texts: the number of lines (for a source read as it arrives, the
   // lines it has seen so far).
   virtual std::int64_t LineCount() const = 0;
+  // True when no line it gives holds a zero byte (a loaded file's never do: a zero byte
+  // ends its text), so that the lines need not be searched for one.
+  virtual bool NoZeroBytes() const { return false; }
 };
 
 // The lines of a list, in order.
@@ -96,6 +99,7 @@ struct InputLines : LineSource {
   explicit InputLines(InputFile& file) : File(file) {}
   bool NextLine(std::string_view& line) override;
   std::int64_t LineCount() const override;
+  bool NoZeroBytes() const override { return true; }
   InputFile& File;
 };
 
