@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,6 +76,12 @@ struct RecordingFrontEnd : FrontEnd {
 // cannot be done; for a forked child only.
 inline bool LimitProcesses() {
   if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+  // A sanitized build's leak checker starts a thread of its own at exit, which the limit
+  // forbids: it would end the run with an error of its own.
+  static char options[512];
+  const char* given = std::getenv("ASAN_OPTIONS");
+  std::snprintf(options, sizeof options, "%s%sdetect_leaks=0", given ? given : "", given && *given ? ":" : "");
+  if (::setenv("ASAN_OPTIONS", options, 1) != 0) return false;
   const rlimit one{1, 1};
   return ::setrlimit(RLIMIT_NPROC, &one) == 0;
 }
