@@ -101,6 +101,8 @@ command -v taskset >/dev/null || need_apt+=(util-linux)
 command -v cmake >/dev/null || need_apt+=(cmake)
 command -v ninja >/dev/null || need_apt+=(ninja-build)
 command -v c++ >/dev/null || need_apt+=(g++)
+dpkg -s qt6-base-dev >/dev/null 2>&1 || need_apt+=(qt6-base-dev)  # the PNG preview
+[ -f /usr/include/zlib.h ] || need_apt+=(zlib1g-dev)               # and its writer
 if [ ${#need_apt[@]} -gt 0 ]; then
   echo "Installing ${need_apt[*]}"
   sudo_cmd=()
