@@ -386,12 +386,13 @@ char* WriteSegmentE(char* w, SegmentExtrusion& e, std::int32_t k, std::int32_t n
 }
 
 // The normal and rotary axes of segment k (from 0): computed from the start each time, so
-// that they do not pile up rounding.
+// that they do not pile up rounding. The rotary axes only `withRotary`.
 inline void SegmentNormalAndRotary(const SegmentJob& job, std::int32_t k, std::array<double, 3>& point,
-                                   std::array<double, 3>& rotary) {
+                                   std::array<double, 3>& rotary, bool withRotary = true) {
   const double steps = static_cast<double>(k) + 1.0;
   point[job.Normal] = Add(Mul(steps, job.Plan.NormalStep), job.Start[job.Normal]);
-  for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, job.Plan.RotaryStep[i]), job.StartRotary[i]);
+  if (withRotary)
+    for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, job.Plan.RotaryStep[i]), job.StartRotary[i]);
 }
 
 // Where segment k (from 0) of the job ends, its angle about the centre being `angle`.
@@ -492,10 +493,7 @@ bool TurnedSegmentEnd(const SegmentJob& job, SegmentWalk& walk, std::int32_t k, 
   walk.Point[job.Second] = second;
   // The rotary axes only where they are written: the last segment, which is never turned,
   // leaves them where the arc ends.
-  const double steps = static_cast<double>(k) + 1.0;
-  walk.Point[job.Normal] = Add(Mul(steps, job.Plan.NormalStep), job.Start[job.Normal]);
-  if (job.Plan.RotaryCount > 0)
-    for (int i = 0; i < 3; ++i) walk.Rotary[i] = Add(Mul(steps, job.Plan.RotaryStep[i]), job.StartRotary[i]);
+  SegmentNormalAndRotary(job, k, walk.Point, walk.Rotary, job.Plan.RotaryCount > 0);
   return true;
 }
 
@@ -594,7 +592,9 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   const SegmentJob job = JobOf(arc, p, reading, state, n);
   std::string& out = line.OutLine;
   SegmentWalk walk{arc.StartAngle, arc.Start, arc.StartRotary, job.Extrusion, {}};
-  StartTurning(walk, job);
+  // Segments held back are turned by the job that writes them.
+  const bool holdBack = line.HeldBack.Takes(job);
+  if (!holdBack) StartTurning(walk, job);
   std::int32_t written = 0;  // segments written before the rest
   if (reading.ArcLinesBeginWithCommand) {
     EndSettingsLine(line, *reading.Form);
@@ -613,7 +613,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
     out += " \n";
   }
 
-  if (written < n && line.HeldBack.Takes(job)) {
+  if (written < n && holdBack) {
     HoldBackSegments(line, job, walk, written);
   } else {
     for (std::int32_t k = written; k < n; ++k) {

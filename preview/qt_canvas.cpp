@@ -3,7 +3,6 @@
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <cmath>

@@ -128,6 +128,14 @@ bool OutsideClip(const Scene& scene, const PathMove& move, const PathPoint& star
          std::max(a.Y, b.Y) < scene.clip.Y - margin || std::min(a.Y, b.Y) > scene.clip.Y + scene.clip.Height + margin;
 }
 
+// Whether an arc adds nothing to its layer: it lies outside the band being drawn (known only
+// of an arc whose start is known), or within ground the layer has drawn already.
+bool AddsNothing(Pen& pen, const Scene& scene, const PathMove& move, const PathPoint& start, const PathArc& arc) {
+  if (move.StartKnown && OutsideClip(scene, move, start, arc)) return true;
+  const Box box = ArcBox(scene, move, start, arc);
+  return pen.Covered(box.X0, box.Y0, box.X1, box.Y1);
+}
+
 // One move of the program, as the program means it.
 void DrawProgramMove(Pen& pen, const Scene& scene, std::size_t i) {
   const PathMove& move = scene.path.Moves[i];
@@ -146,11 +154,7 @@ void DrawProgramMove(Pen& pen, const Scene& scene, std::size_t i) {
     pen.LineTo(scene.Device(move.End));
     return;
   }
-  if (OutsideClip(scene, move, start, arc)) {
-    pen.Lift(scene.Device(move.End));
-    return;
-  }
-  if (const Box box = ArcBox(scene, move, start, arc); pen.Covered(box.X0, box.Y0, box.X1, box.Y1)) {
+  if (AddsNothing(pen, scene, move, start, arc)) {
     pen.Lift(scene.Device(move.End));
     return;
   }
@@ -204,11 +208,7 @@ void DrawArcSegments(Pen& pen, MarkGrid& grid, std::vector<DevicePoint>& marks, 
   const PathArc& arc = scene.path.Arcs[move.Arc];
   const PathPoint start = StartOf(scene.path, i);
   const std::size_t n = arc.SegmentCount;
-  if ((move.StartKnown && OutsideClip(scene, move, start, arc)) ||
-      [&] {
-        const Box box = ArcBox(scene, move, start, arc);
-        return pen.Covered(box.X0, box.Y0, box.X1, box.Y1);
-      }()) {
+  if (AddsNothing(pen, scene, move, start, arc)) {
     pen.Lift(scene.Device(arc.LastSegment));
     return;
   }
