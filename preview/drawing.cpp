@@ -2,6 +2,11 @@
 // around it.
 #include "preview/drawing.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "preview/legend.h"
 #include "preview/scene.h"
 
@@ -23,6 +28,28 @@ void DrawToolpathPart(Canvas& canvas, const Toolpath& path, const DrawOptions& o
   DrawNotes(canvas, scene, text);
   if (path.Error) DrawError(canvas, scene, width, text);
   if (options.ShowLegend) DrawLegend(canvas, scene, text, width);
+}
+
+int BalancedSplit(const Toolpath& path, const DrawOptions& options) {
+  const int height = options.Height;
+  if (height < 2) return height / 2;
+  const ViewTransform view = options.View ? *options.View : FitView(path, options.Plane, DrawingArea(options));
+  const Projection projection = ProjectionOf(options.Plane);
+  std::vector<std::int64_t> ends(static_cast<std::size_t>(height), 0);  // moves ending on each row
+  std::int64_t counted = 0;
+  for (const PathMove& move : path.Moves) {
+    const double y = ToDevice(view, Axis(move.End, projection.U), Axis(move.End, projection.V)).Y;
+    if (!(y >= 0.0 && y < height)) continue;
+    ++ends[static_cast<std::size_t>(y)];
+    ++counted;
+  }
+  if (counted == 0) return height / 2;
+  int row = 0;
+  for (std::int64_t above = 0; 2 * (above + ends[static_cast<std::size_t>(row)]) <= counted; ++row)
+    above += ends[static_cast<std::size_t>(row)];
+  // Each band goes through every move to find its own, so neither is made thinner than a
+  // quarter of the picture.
+  return std::clamp(row, std::max(1, height / 4), std::min(height - 1, height - height / 4));
 }
 
 void DrawToolpath(Canvas& canvas, const Toolpath& path, const DrawOptions& options) {

@@ -35,4 +35,8 @@ enum class DrawingPart { Toolpath, Rest };
 void DrawToolpathPart(Canvas& canvas, const Toolpath& path, const DrawOptions& options, DrawingPart part,
                       const DeviceBox& band);
 
+// The row that parts the picture into two bands of equal work: as many moves end above
+// it as below, within the middle half of the picture.
+int BalancedSplit(const Toolpath& path, const DrawOptions& options);
+
 }  // namespace chordwright::preview

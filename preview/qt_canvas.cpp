@@ -130,10 +130,10 @@ void DrawPart(QImage& image, const Toolpath& path, const DrawOptions& options, D
 QImage PreviewImage(const Toolpath& path, const DrawOptions& options) {
   QImage image(options.Width, options.Height, QImage::Format_RGB32);
   image.fill(Qt::white);
-  // The toolpath in two bands, the top half on another thread and the bottom one on this,
-  // each through an image of its own over the picture's rows (a painter draws on one
-  // image at a time); in one band when no thread can be started.
-  const int split = options.Height / 2;
+  // The toolpath in two bands of about equal work, the top one on another thread and the
+  // bottom one on this, each through an image of its own over the picture's rows (a
+  // painter draws on one image at a time); in one band when no thread can be started.
+  const int split = BalancedSplit(path, options);
   const DeviceBox whole{0, 0, double(options.Width), double(options.Height)};
   const DeviceBox top{0, 0, double(options.Width), double(split)};
   const DeviceBox bottom{0, double(split), double(options.Width), double(options.Height - split)};

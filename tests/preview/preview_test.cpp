@@ -543,6 +543,38 @@ TEST(PreviewExtents, AreThePartsOwn) {
   EXPECT_TRUE(std::isfinite(side.OffsetX) && std::isfinite(side.OffsetY)) << side.OffsetX << ", " << side.OffsetY;
 }
 
+// A PNG is drawn in two bands at once, parted where as many moves end above as below, but
+// neither thinner than a quarter of the picture.
+TEST(PreviewBands, PartWhereHalfTheMovesEnd) {
+  DrawOptions options;
+  options.Width = 400;
+  options.Height = 300;
+  auto zigZag = [](int low, int high) {  // ends at y = 0 and y = 100, `low` and `high` of them
+    Toolpath path;
+    MovePoint at{0, 0, 0};
+    for (int i = 0; i < low + high; ++i) {
+      const MovePoint to{double(i + 1), i < low ? 0.0 : 100.0, 0};
+      RecordMove(path, Straight(MoveKind::Feed, i + 1, at, to));
+      at = to;
+    }
+    return path;
+  };
+  EXPECT_EQ(BalancedSplit(Toolpath{}, options), 150);
+  EXPECT_EQ(BalancedSplit(zigZag(9, 1), options), 225);  // most end low: the bottom band is thin
+  const Toolpath mostHigh = zigZag(1, 9);  // at the row they end on: the bottom band holds them
+  const ViewTransform high = FitView(mostHigh, ViewPlane::XY, DrawingArea(options));
+  EXPECT_EQ(BalancedSplit(mostHigh, options), static_cast<int>(ToDevice(high, 0, 100).Y));
+
+  Toolpath even;  // a move ending on every mm from y = 0 to 100
+  for (int i = 0; i <= 100; ++i)
+    RecordMove(even, Straight(MoveKind::Feed, i + 1, {0, double(i), 0}, {1, double(i), 0}));
+  const int split = BalancedSplit(even, options);
+  const ViewTransform view = FitView(even, ViewPlane::XY, DrawingArea(options));
+  int above = 0;
+  for (const PathMove& move : even.Moves) above += ToDevice(view, move.End.X, move.End.Y).Y < split;
+  EXPECT_NEAR(above, 50, 1) << split;
+}
+
 // The view the window starts on: the plane of most arcs, the first of XY, XZ, YZ on a tie.
 TEST(PreviewViews, StartOnThePlaneOfMostArcs) {
   const struct {
