@@ -136,7 +136,19 @@ bool HasGTwoOrThree(std::string_view rest, char g) {
 bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
   const bool arcMode = state.MotionModeSet && (state.MotionMode == 2.0 || state.MotionMode == 3.0);
   const bool mayRunArc = arcMode || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g');
-  return mayRunArc && rest.find_first_of("FSTMfstm") != std::string_view::npos;
+  if (!mayRunArc) return false;
+  // A plain loop: find_first_of looks each character up in the set with a call of its own.
+  for (const char c : rest)
+    switch (c | 0x20) {
+      case 'f':
+      case 's':
+      case 't':
+      case 'm':
+        return true;
+      default:
+        break;
+    }
+  return false;
 }
 
 bool IsSettingWord(const LineItem& item) {
