@@ -31,8 +31,6 @@ void Include(Extents& e, const MovePoint& p, const std::array<bool, 3>& set) {
 
 // A point as drawn: an axis the program has not set is drawn at 0, where the view of a
 // program that never sets it shows it (its placeholder value is no place on the path).
-float AxisOf(const PathPoint& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; }
-
 PathPoint ToPath(const MovePoint& p, const std::array<bool, 3>& set) {
   return {set[0] ? static_cast<float>(p.X) : 0.0f, set[1] ? static_cast<float>(p.Y) : 0.0f,
           set[2] ? static_cast<float>(p.Z) : 0.0f};
@@ -85,8 +83,8 @@ void RecordMove(Toolpath& path, const Move& move) {
     m.Arc = static_cast<std::uint32_t>(path.Arcs.size());
     PathArc arc;
     const PathPoint centre = ToPath(move.Centre, move.AxisSet);
-    arc.CentreFirst = AxisOf(centre, AxesOf(move.Plane).First);
-    arc.CentreSecond = AxisOf(centre, AxesOf(move.Plane).Second);
+    arc.CentreFirst = static_cast<float>(Axis(centre, AxesOf(move.Plane).First));
+    arc.CentreSecond = static_cast<float>(Axis(centre, AxesOf(move.Plane).Second));
     arc.Radius = static_cast<float>(move.Radius);
     arc.Plane = move.Plane;
     arc.Clockwise = move.Clockwise;

@@ -23,6 +23,9 @@ struct PathPoint {
 
 static_assert(std::is_trivially_copyable_v<PathPoint>);
 
+// A point's coordinate along axis 0 (X), 1 (Y) or 2 (Z).
+inline double Axis(const PathPoint& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; }
+
 inline constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max();
 
 // A program of a million lines keeps a million moves: 24 bytes each. Where a move starts is

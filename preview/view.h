@@ -54,8 +54,6 @@ inline Projection ProjectionOf(ViewPlane plane) {
   return {axes.First, axes.Second};
 }
 
-inline double Axis(const PathPoint& p, int axis) { return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z; }
-
 // The point of an arc that starts at `start` at `t` (0 start, 1 end of its sweep), in mm.
 void ArcPointAt(const PathMove& move, const PathPoint& start, const PathArc& arc, double t, double out[3]);
 
