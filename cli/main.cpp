@@ -54,10 +54,15 @@ bool IsFolder(const std::string& path) {
 bool PassesChecksBeforeOutput(chordwright::TerminalFrontEnd& frontEnd, chordwright::ConversionRequest request) {
   request.ReplaceOutput = true;  // an existing output is looked at last
   if (const std::optional<chordwright::RefusedRequest> refused = chordwright::CheckRequest(request)) {
-    if (refused->Check == chordwright::RequestCheck::InputExists && IsFolder(request.InputPath))
+    if (refused->Check == chordwright::RequestCheck::InputExists && IsFolder(request.InputPath)) {
       frontEnd.Say(request.InputPath + " is a folder");
-    else
-      frontEnd.ShowWarning(refused->Message);
+      return false;
+    }
+    frontEnd.ShowWarning(refused->Message);
+    // A refusal ends with the window's status, "Conversion Aborted": a message that does
+    // not say it already is followed by a line of its own.
+    const std::string_view aborted = chordwright::PhaseText(chordwright::RunPhase::Aborted);
+    if (refused->Message.find(aborted) == std::string::npos) frontEnd.Say(aborted);
     return false;
   }
   if (IsFolder(request.OutputPath)) {

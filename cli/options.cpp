@@ -153,9 +153,8 @@ std::string UsageText() {
       "                                 (default: as the reading has it)\n"
       "  -f, --force                    let OUTPUT (and the preview FILE) exist: it is\n"
       "                                 replaced only when the run succeeds\n"
-      "  -o, --output DIR               write each INPUT into DIR under its own file\n"
-      "                                 name; with one INPUT, DIR may name the output\n"
-      "                                 file instead\n"
+      "  -o, --output DIR               write each INPUT into DIR, a folder that\n"
+      "                                 exists, under its own file name\n"
       "      --suffix TEXT              write each INPUT beside it, its extension kept:\n"
       "                                 \"part.gcode\" becomes \"part TEXT.gcode\" (.nc\n"
       "                                 when it has none); a lone INPUT without OUTPUT\n"
@@ -335,10 +334,6 @@ JobList JobsOfOperands(const Options& options) {
   JobList list;
   const std::vector<std::string>& files = options.Operands;
   if (options.OutputDir) {
-    if (files.size() == 1 && !IsDirectory(*options.OutputDir)) {
-      list.Jobs.push_back({files[0], *options.OutputDir});  // -o OUTPUT INPUT
-      return list;
-    }
     if (!IsDirectory(*options.OutputDir)) {
       list.Problem = "'" + *options.OutputDir + "' is not a folder";
       return list;

@@ -16,7 +16,7 @@ struct Options {
   ConversionRequest Request;             // the settings and --force; the file names are in Inputs
   bool Quiet = false;                    // no progress line
   bool Verbose = false;                  // the status texts of every phase
-  std::optional<std::string> OutputDir;  // -o DIR (or -o OUTPUT with one input)
+  std::optional<std::string> OutputDir;  // -o DIR: a folder that exists, for any number of inputs
   std::optional<std::string> Suffix;     // --suffix TEXT: outputs beside their inputs
   int Jobs = 0;                          // -j N; 0: the number of cores
   std::vector<std::string> Operands;     // INPUT OUTPUT, or the INPUTs

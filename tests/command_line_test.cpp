@@ -82,6 +82,10 @@ TEST_F(CommandLine, BadCommandLineSaysTheProblemAndTry) {
       {{"--reading=rs274", in, out}, "--reading must be legacy or standard, not 'rs274'"},
       {{}, "no input file named"},
       {{in, out, Path("third.nc")}, "expected INPUT OUTPUT; to convert several files, use -o DIR or --suffix TEXT"},
+      // -o names a folder, for one input as for two: never the name of a file to write.
+      {{"-o", out, in}, "'" + out + "' is not a folder"},
+      {{"-o", out, in, in}, "'" + out + "' is not a folder"},
+      {{"-o", in, in}, "'" + in + "' is not a folder"},
   };
   for (const auto& [args, problem] : cases) {
     const Result r = Run(args);
@@ -305,7 +309,7 @@ TEST_F(CommandLine, ChecksComeInOrderWithTheExistingOutputLast) {
       {"same names, the output existing", {Path("out.nc"), Path("out.nc")}, 1,
        Prefix("out.nc") + "Both file names the same Conversion Aborted.\n"},
       {"a missing input, the output existing", {Path("none.nc"), Path("out.nc")}, 1,
-       Prefix("none.nc") + "The input file does not exist. Please check\n"},
+       Prefix("none.nc") + "The input file does not exist. Please check\n" + Prefix("none.nc") + "Conversion Aborted\n"},
       {"a folder as INPUT", {Path("folder"), Path("new.nc")}, 1, Prefix("folder") + Path("folder") + " is a folder\n"},
       {"a folder as OUTPUT", {Path("in.nc"), Path("folder")}, 1, Prefix("in.nc") + Path("folder") + " is a folder\n"},
       {"the output existing, last", {Path("in.nc"), Path("out.nc")}, 4,
