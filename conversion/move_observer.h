@@ -35,6 +35,9 @@ struct Move {
   // set holds the placeholder of a position not known at both ends: it is no part of the
   // path.
   std::array<bool, 3> AxisSet{true, true, true};
+  // The move has an extruder E word (printer programs): a move without one in a program
+  // that extrudes is a travel move.
+  bool EGiven = false;
 
   // ---- Arcs only ----
   ArcPlane Plane = ArcPlane::XY;

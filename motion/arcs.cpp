@@ -332,6 +332,7 @@ std::array<bool, 3> LinearAxesSet(const ConversionState& state) { return {state.
   move.Start = {start[X], start[Y], start[Z]};
   move.End = {arc.End[X], arc.End[Y], arc.End[Z]};
   for (int i = 0; i < 3; ++i) move.AxisSet[i] = startSet[i] || arc.Named[i];
+  move.EGiven = arc.EGiven;
   move.Plane = state.Plane;
   move.Clockwise = !arc.CounterClockwise;
   std::array<double, 3> centre = arc.Centre;

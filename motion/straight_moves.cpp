@@ -55,13 +55,15 @@ std::size_t AxisIndex(char letter) {
 bool IsRotary(char letter) { return letter == 'A' || letter == 'B' || letter == 'C'; }
 
 // `from` is the start with the axes not set taken where the move ends them.
-void ReportStraightMove(const Line& line, const ConversionState& state, double code, const Axes& from, const Axes& to) {
+void ReportStraightMove(const Line& line, const ConversionState& state, double code, const Axes& from, const Axes& to,
+                        bool eGiven) {
   Move move;
   move.Kind = code == 0.0 ? MoveKind::Rapid : MoveKind::Feed;
   move.SourceLine = line.SourceLine;
   move.Start = {from[X], from[Y], from[Z]};
   move.End = {to[X], to[Y], to[Z]};
   move.AxisSet = {state.SetX, state.SetY, state.SetZ};
+  move.EGiven = eGiven;
   state.Moves->OnMove(move);
 }
 
@@ -143,7 +145,7 @@ void G0_G1(Line& line, ConversionState& state) {
   state.PosZ = to[Z];
   if (code == 1.0 && feedGiven) state.FeedRate = moveFeed;
   if (moveFeed > state.RapidRate) state.RapidRate = moveFeed;
-  if (state.Moves) ReportStraightMove(line, state, code, timedFrom, to);
+  if (state.Moves) ReportStraightMove(line, state, code, timedFrom, to, eGiven);
 }
 
 }  // namespace chordwright

@@ -232,23 +232,31 @@ struct Pen {
   bool hasPending = false;
 };
 // Marks at most one vertex in every few pixels.
+// The cells lie on the whole picture's grid, whatever part of it is drawn, and a point a
+// cell beyond the part is taken too (its mark may reach into the part): a band of the
+// picture keeps the marks the whole picture keeps there.
 struct MarkGrid {
   MarkGrid(const DeviceBox& clip, double cell) : clip(clip), cell(cell) {
-    columns = static_cast<std::size_t>(std::max(1.0, std::ceil(clip.Width / cell) + 1));
-    rows = static_cast<std::size_t>(std::max(1.0, std::ceil(clip.Height / cell) + 1));
+    firstColumn = std::floor(clip.X / cell) - 1.0;
+    firstRow = std::floor(clip.Y / cell) - 1.0;
+    columns = static_cast<std::size_t>(std::max(1.0, std::floor((clip.X + clip.Width) / cell) + 2.0 - firstColumn));
+    rows = static_cast<std::size_t>(std::max(1.0, std::floor((clip.Y + clip.Height) / cell) + 2.0 - firstRow));
     taken.assign(columns * rows, false);
   }
   bool Take(DevicePoint p) {
-    if (!(p.X >= clip.X && p.Y >= clip.Y && p.X <= clip.X + clip.Width && p.Y <= clip.Y + clip.Height)) return false;
-    const std::size_t c = static_cast<std::size_t>((p.X - clip.X) / cell);
-    const std::size_t r = static_cast<std::size_t>((p.Y - clip.Y) / cell);
-    const std::size_t i = std::min(r, rows - 1) * columns + std::min(c, columns - 1);
+    if (!(p.X >= clip.X - cell && p.Y >= clip.Y - cell && p.X <= clip.X + clip.Width + cell &&
+          p.Y <= clip.Y + clip.Height + cell))
+      return false;
+    const double c = std::floor(p.X / cell) - firstColumn, r = std::floor(p.Y / cell) - firstRow;
+    const std::size_t i = std::min(static_cast<std::size_t>(std::max(r, 0.0)), rows - 1) * columns +
+                          std::min(static_cast<std::size_t>(std::max(c, 0.0)), columns - 1);
     if (taken[i]) return false;
     taken[i] = true;
     return true;
   }
   DeviceBox clip;
   double cell;
+  double firstColumn = 0.0, firstRow = 0.0;  // of the whole picture's grid, at the cell before the part
   std::size_t columns = 1, rows = 1;
   std::vector<bool> taken;
 };

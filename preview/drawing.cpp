@@ -25,6 +25,7 @@ void DrawToolpathPart(Canvas& canvas, const Toolpath& path, const DrawOptions& o
     if (options.ShowSegments) DrawSegments(canvas, scene, width);
     return;
   }
+  if (options.ShowProgram) DrawHoles(canvas, scene, text);
   DrawNotes(canvas, scene, text);
   if (path.Error) DrawError(canvas, scene, width, text);
   if (options.ShowLegend) DrawLegend(canvas, scene, text, width);
@@ -45,8 +46,15 @@ int BalancedSplit(const Toolpath& path, const DrawOptions& options) {
   }
   if (counted == 0) return height / 2;
   int row = 0;
-  for (std::int64_t above = 0; 2 * (above + ends[static_cast<std::size_t>(row)]) <= counted; ++row)
-    above += ends[static_cast<std::size_t>(row)];
+  std::int64_t above = 0;
+  for (; 2 * (above + ends[static_cast<std::size_t>(row)]) <= counted; ++row) above += ends[static_cast<std::size_t>(row)];
+  // At a tie (half the moves end above a gap of rows where none ends) the bands meet in the
+  // middle of the gap, clear of what either half draws, not at the edge of the lower half.
+  if (2 * above == counted) {
+    int last = row - 1;  // the lowest row where a move of the upper half ends
+    while (last > 0 && ends[static_cast<std::size_t>(last)] == 0) --last;
+    row = (last + 1 + row) / 2;
+  }
   // Each band goes through every move to find its own, so neither is made thinner than a
   // quarter of the picture.
   return std::clamp(row, std::max(1, height / 4), std::min(height - 1, height - height / 4));

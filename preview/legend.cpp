@@ -56,22 +56,24 @@ void DrawScaleBar(Canvas& canvas, const Scene& scene, double x, double y, double
   canvas.Text({x + length + text * 0.5, y}, LengthText(mm), text, kTextColour);
 }
 
+// "Extents (mm): X 0.000 to 60.000  Y 0.000 to 60.000  Z: not set"
 std::string ExtentsText(const Extents& e) {
   if (e.Empty()) return "Extents: no moves";
-  std::string s = "Extents:";
-  const char* names[3] = {" X ", "  Y ", "  Z "};
+  std::string s = "Extents (mm):";
+  const char* names[3] = {" X", "  Y", "  Z"};
   for (int a = 0; a < 3; ++a)
-    s += names[a] + (e.AxisEmpty(a) ? std::string("not set") : Fixed(e.Min[a], 3) + " to " + Fixed(e.Max[a], 3));
-  return s + " mm";
+    s += names[a] + (e.AxisEmpty(a) ? std::string(": not set") : " " + Fixed(e.Min[a], 3) + " to " + Fixed(e.Max[a], 3));
+  return s;
 }
 
-void DrawKey(Canvas& canvas, double x, double y, double text, double width) {
+// A printer program's moves without E are drawn as the rapids are, and named with them.
+void DrawKey(Canvas& canvas, double x, double y, double text, double width, bool extrudes) {
   struct Entry {
     Stroke stroke;
     const char* name;
   };
   const Entry entries[] = {{{kProgramColour, width * 1.5, false}, "program (feeds, arcs)"},
-                           {{kRapidColour, width, true}, "rapids"},
+                           {{kRapidColour, width, true}, extrudes ? "rapids, travel (no E)" : "rapids"},
                            {{kSegmentColour, width, false}, "segments written"}};
   for (const Entry& e : entries) {
     canvas.BeginPath(e.stroke);
@@ -131,9 +133,9 @@ void DrawLegend(Canvas& canvas, const Scene& scene, double text, double width) {
                 kErrorColour);
   }
   if (layout.KeyBeside)
-    DrawKey(canvas, scene.options.Width * kKeyAt, margin + text, text, width);
+    DrawKey(canvas, scene.options.Width * kKeyAt, margin + text, text, width, path.Extrudes);
   else
-    DrawKey(canvas, margin, margin + text + kLegendLines * line, text, width);
+    DrawKey(canvas, margin, margin + text + kLegendLines * line, text, width, path.Extrudes);
 
   const double bottom = scene.options.Height - margin;
   DrawScaleBar(canvas, scene, margin, bottom - line, text);

@@ -110,14 +110,17 @@ void QtCanvas::Text(DevicePoint baseline, std::string_view text, double size, Co
 
 namespace {
 
-// Draws `part` of the picture on `image`, which holds the rows of `band` (the whole picture
-// for the rest).
+// Draws `part` of the picture on `image`, a view of the whole picture, within the rows of
+// `band` alone. The painter meets the whole picture, not just the band's rows: a line that
+// leaves the band is clipped to the picture as in a picture drawn in one band, and only the
+// pixels it covers are left out, so the band's pixels are those one band would draw.
 void DrawPart(QImage& image, const Toolpath& path, const DrawOptions& options, DrawingPart part,
               const DeviceBox& band) {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  painter.translate(0, -band.Y);
+  if (band.Y > 0 || band.Height < options.Height)
+    painter.setClipRect(QRect(0, static_cast<int>(band.Y), options.Width, static_cast<int>(band.Height)));
   {
     QtCanvas canvas(painter);
     DrawToolpathPart(canvas, path, options, part, band);
@@ -131,15 +134,15 @@ QImage PreviewImage(const Toolpath& path, const DrawOptions& options) {
   QImage image(options.Width, options.Height, QImage::Format_RGB32);
   image.fill(Qt::white);
   // The toolpath in two bands of about equal work, the top one on another thread and the
-  // bottom one on this, each through an image of its own over the picture's rows (a
-  // painter draws on one image at a time); in one band when no thread can be started.
+  // bottom one on this, each through an image of its own over the whole picture's pixels
+  // (a painter draws on one image at a time), clipped to its band's rows; in one band when
+  // no thread can be started.
   const int split = BalancedSplit(path, options);
   const DeviceBox whole{0, 0, double(options.Width), double(options.Height)};
   const DeviceBox top{0, 0, double(options.Width), double(split)};
   const DeviceBox bottom{0, double(split), double(options.Width), double(options.Height - split)};
-  QImage topRows(image.bits(), options.Width, split, image.bytesPerLine(), image.format());
-  QImage bottomRows(image.scanLine(split), options.Width, options.Height - split, image.bytesPerLine(),
-                    image.format());
+  QImage topRows(image.bits(), options.Width, options.Height, image.bytesPerLine(), image.format());
+  QImage bottomRows(image.bits(), options.Width, options.Height, image.bytesPerLine(), image.format());
   std::thread other;
   try {
     if (split > 0) other = std::thread([&] { DrawPart(topRows, path, options, DrawingPart::Toolpath, top); });

@@ -276,14 +276,14 @@ std::pair<std::size_t, std::size_t> MovesOfLine(const Toolpath& path, std::int64
 
 }  // namespace
 
-// Rapids first, then feeds and arcs over them: one path each, so that an SVG holds two
-// path elements for the program however its moves alternate.
+// Rapids (and a printer's travel) first, then feeds and arcs over them: one path each, so
+// that an SVG holds two path elements for the program however its moves alternate.
 void DrawProgram(Canvas& canvas, const Scene& scene, double width) {
   for (const bool rapids : {true, false}) {
     Pen pen(canvas, scene.clip);
     pen.Use(rapids ? Stroke{kRapidColour, width, true} : Stroke{kProgramColour, width * 1.5, false});
     for (std::size_t i = 0; i < scene.path.Moves.size(); ++i)
-      if ((scene.path.Moves[i].Kind == MoveKind::Rapid) == rapids) DrawProgramMove(pen, scene, i);
+      if (IsTravel(scene.path, scene.path.Moves[i]) == rapids) DrawProgramMove(pen, scene, i);
   }
 }
 
@@ -302,6 +302,22 @@ void DrawSegments(Canvas& canvas, const Scene& scene, double width) {
     }
   }
   if (!marks.empty()) canvas.Marks(marks.data(), marks.size(), markSize, kVertexColour);
+}
+
+// Seen from the top, a hole drilled straight down is only a point: a ring marks each feed
+// that goes only down Z, once for a place however many pecks go down there.
+void DrawHoles(Canvas& canvas, const Scene& scene, double text) {
+  if (scene.options.Plane != ViewPlane::XY) return;
+  const double radius = text * kHoleRingShare;
+  MarkGrid places(scene.clip, 1.0);
+  for (std::size_t i = 0; i < scene.path.Moves.size(); ++i) {
+    const PathMove& move = scene.path.Moves[i];
+    if (move.Kind != MoveKind::Feed || !move.StartKnown || IsTravel(scene.path, move)) continue;
+    const PathPoint start = StartOf(scene.path, i);
+    if (start.X != move.End.X || start.Y != move.End.Y || !(move.End.Z < start.Z)) continue;
+    const DevicePoint at = scene.Device(move.End);
+    if (places.Take(at)) canvas.Ring(at, radius, {kProgramColour, 1.5, false});
+  }
 }
 
 void DrawNotes(Canvas& canvas, const Scene& scene, double text) {

@@ -17,6 +17,7 @@ inline constexpr Colour kVertexColour{190, 105, 0};
 inline constexpr Colour kNoteColour{142, 36, 170};
 inline constexpr Colour kErrorColour{220, 0, 0};
 inline constexpr Colour kTextColour{30, 30, 30};
+inline constexpr double kHoleRingShare = 0.4;  // a hole's ring: its radius in text sizes
 
 // What is drawn and how it is seen.
 struct Scene {
@@ -32,6 +33,7 @@ struct Scene {
 
 void DrawProgram(Canvas& canvas, const Scene& scene, double width);
 void DrawSegments(Canvas& canvas, const Scene& scene, double width);
+void DrawHoles(Canvas& canvas, const Scene& scene, double text);
 void DrawNotes(Canvas& canvas, const Scene& scene, double text);
 void DrawError(Canvas& canvas, const Scene& scene, double width, double text);
 

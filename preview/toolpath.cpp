@@ -76,6 +76,8 @@ void RecordMove(Toolpath& path, const Move& move) {
   m.End = ToPath(move.End, move.AxisSet);
   m.Kind = move.Kind;
   m.StartKnown = move.StartKnown;
+  m.EGiven = move.EGiven;
+  path.Extrudes = path.Extrudes || move.EGiven;
   if (move.StartKnown) Include(path.Bounds, move.Start, move.AxisSet);
   Include(path.Bounds, move.End, move.AxisSet);
 

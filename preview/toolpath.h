@@ -33,10 +33,11 @@ inline constexpr std::uint32_t kNoArc = std::numeric_limits<std::uint32_t>::max(
 struct PathMove {
   PathPoint End;
   std::uint32_t Arc = kNoArc;        // index into Toolpath::Arcs for arcs
-  std::int64_t SourceLine : 60 = 0;  // 1-based, as loaded
+  std::int64_t SourceLine : 59 = 0;  // 1-based, as loaded
   MoveKind Kind : 2 = MoveKind::Feed;
   bool StartKnown : 1 = true;
   bool OwnStart : 1 = false;  // its start is in Toolpath::Starts
+  bool EGiven : 1 = false;    // an extruder E word (Toolpath::Extrudes)
 };
 
 static_assert(sizeof(PathMove) == 24);
@@ -102,7 +103,16 @@ struct Toolpath {
   std::optional<ErrorMarker> Error;
   Extents Bounds;
   Summary Totals;
+  // Some move has an E word: a printer program, whose moves without E are travel, drawn
+  // as rapids are (IsTravel).
+  bool Extrudes = false;
 };
+
+// Whether a move is drawn as travel: a rapid, or a move without E in a program that
+// extrudes.
+inline bool IsTravel(const Toolpath& path, const PathMove& move) {
+  return move.Kind == MoveKind::Rapid || (path.Extrudes && !move.EGiven);
+}
 
 // Where a move ends as drawn: an arc's last segment, or the move's end.
 inline PathPoint DrawnEnd(const Toolpath& path, const PathMove& move) {

@@ -9,9 +9,11 @@
 
 #include "preview/drawing.h"
 #include "preview/hit_test.h"
+#include "preview/legend.h"
 #include "preview/preview_options.h"
 #include "preview/preview_run.h"
 #include "preview/qt_canvas.h"
+#include "preview/scene.h"
 #include "preview/png_file.h"
 #include "preview/svg_canvas.h"
 #include "preview/toolpath.h"
@@ -131,6 +133,7 @@ bool Grey(QColor c) {
   return c.red() < 215 && std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12;
 }
 bool Purple(QColor c) { return c.blue() > 110 && c.red() > 80 && c.green() < 110 && c.blue() > c.green() + 50; }
+bool Blue(QColor c) { return c.blue() > 110 && c.red() < 110 && c.blue() > c.red() + 60; }
 bool Orange(QColor c) { return c.red() > 170 && c.green() > 60 && c.green() < 170 && c.blue() < 90; }
 
 TEST_F(PreviewTest, DrawsTheSquareAndTheCircleAndNothingAtTheCentre) {
@@ -329,7 +332,7 @@ TEST_F(PreviewTest, LegendHasTheCountsLimitsAndRunningTime) {
   EXPECT_NE(svg.find("Lines: 8   Arcs: 1   Segments: 36"), std::string::npos);
   EXPECT_NE(svg.find("segment length 1.0 mm, angle 5&lt;&amp;&gt; degrees"), std::string::npos);
   EXPECT_NE(svg.find("Running time: 0 Hours, 0 Minutes, 12.50 Seconds"), std::string::npos);
-  EXPECT_NE(svg.find("Extents: X 0.000 to 60.000  Y 0.000 to 60.000  Z 0.000 to 5.000 mm"), std::string::npos);
+  EXPECT_NE(svg.find("Extents (mm): X 0.000 to 60.000  Y 0.000 to 60.000  Z 0.000 to 5.000"), std::string::npos);
   EXPECT_NE(svg.find(">20 mm</text>"), std::string::npos);  // the scale bar
   EXPECT_EQ(svg.find("deviation"), std::string::npos);       // no such limit
 
@@ -543,6 +546,78 @@ TEST(PreviewExtents, AreThePartsOwn) {
   EXPECT_TRUE(std::isfinite(side.OffsetX) && std::isfinite(side.OffsetY)) << side.OffsetX << ", " << side.OffsetY;
 }
 
+// An axis the program never sets is named as such in the legend, with no unit after it.
+TEST(PreviewExtents, AnAxisNeverSetIsSaidToBeNotSet) {
+  ConversionSettings settings;
+  settings.MaxSegmentLengthText = "1";
+  settings.MaxAngleText = "10";
+  Toolpath flat;
+  RecordLines(SplitLines("G0 X0 Y0\nG1 X10 Y5 F100"), settings, flat);
+  DrawOptions options;
+  options.Width = 800;
+  options.Height = 600;
+  const std::string svg = PreviewSvg(flat, options);
+  EXPECT_NE(svg.find(">Extents (mm): X 0.000 to 10.000  Y 0.000 to 5.000  Z: not set</text>"), std::string::npos)
+      << svg.substr(svg.find("Extents"), 90);
+}
+
+// Seen from the top, a hole (a feed that goes only down Z) is a ring where it is drilled,
+// once however many pecks go down there; a feed that also moves across, a rapid down and a
+// feed up are none.
+TEST_F(PreviewTest, DrilledHolesAreRingedInTheTopView) {
+  ConversionSettings settings;
+  settings.MaxSegmentLengthText = "1";
+  settings.MaxAngleText = "10";
+  settings.Reading = ReadingMode::Standard;
+  Toolpath path;
+  RecordLines(SplitLines("G0 X0 Y0 Z5\nG1 Z-2 F100\nG0 Z5\nG0 X40\nG1 Z-1\nG1 Z-2\nG0 Z5\n"
+                         "G0 X20 Y30\nG0 Z-2\nG1 Z5\nG1 X0 Y40 Z-1\nG0 Z5"),
+              settings, path);
+  const DrawOptions o = Options();
+  const QImage image = Render(BackEnd::Qt, path, o);
+  const double ring = TextSize(o) * kHoleRingShare;
+  auto ringed = [&](double x, double y) {
+    const DevicePoint c = At(path, o, x, y);
+    // Above and below the point, where no line of the program passes.
+    return AnyNear(image, {c.X, c.Y - ring}, 1, Inked) && AnyNear(image, {c.X, c.Y + ring}, 1, Inked);
+  };
+  EXPECT_TRUE(ringed(0, 0));
+  EXPECT_TRUE(ringed(40, 0));
+  EXPECT_FALSE(ringed(20, 30));  // a rapid down, a feed up
+  const std::string svg = PreviewSvg(path, o);
+  std::size_t rings = 0;
+  for (std::size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++rings;
+  EXPECT_EQ(rings, 2u);  // one a hole, the two pecks at X40 one hole
+  for (const ViewPlane plane : {ViewPlane::XZ, ViewPlane::YZ}) {
+    const std::string side = PreviewSvg(path, Options(plane));
+    EXPECT_EQ(side.find("<circle"), std::string::npos);  // seen from the side, a hole is its line
+  }
+}
+
+// In a printer program (moves with E) a move without E is travel: dashed grey as rapids
+// are, not solid blue as extrusion; a program without E keeps its feeds solid.
+TEST_F(PreviewTest, APrintersMovesWithoutEAreTravel) {
+  ConversionSettings settings;
+  settings.MaxSegmentLengthText = "1";
+  settings.MaxAngleText = "10";
+  settings.Reading = ReadingMode::Standard;
+  const char* printed = "M83\nG0 X0 Y0 Z0.2\nG1 X60 E2 F1200\nG1 X60 Y60 F6000\nG1 X0 Y60 E2 F1200";
+  const char* milled = "G0 X0 Y0 Z0.2\nG1 X60 F1200\nG1 X60 Y60 F6000\nG1 X0 Y60 F1200";
+  for (const char* program : {printed, milled}) {
+    Toolpath path;
+    RecordLines(SplitLines(program), settings, path);
+    const DrawOptions o = Options();
+    const QImage image = Render(BackEnd::Qt, path, o);
+    const bool printer = program == printed;
+    EXPECT_EQ(path.Extrudes, printer);
+    const DevicePoint extruded = At(path, o, 30, 0), travel = At(path, o, 60, 30);
+    EXPECT_TRUE(AnyNear(image, extruded, 1, Blue)) << program;
+    EXPECT_EQ(AnyNear(image, travel, 2, Blue), !printer) << program;
+    EXPECT_EQ(AnyNear(image, travel, 2, Grey), printer) << program;
+    EXPECT_EQ(PreviewSvg(path, o).find("rapids, travel (no E)") != std::string::npos, printer);
+  }
+}
+
 // A PNG is drawn in two bands at once, parted where as many moves end above as below, but
 // neither thinner than a quarter of the picture.
 TEST(PreviewBands, PartWhereHalfTheMovesEnd) {
@@ -573,6 +648,57 @@ TEST(PreviewBands, PartWhereHalfTheMovesEnd) {
   int above = 0;
   for (const PathMove& move : even.Moves) above += ToDevice(view, move.End.X, move.End.Y).Y < split;
   EXPECT_NEAR(above, 50, 1) << split;
+}
+
+// The picture drawn in one band, as when no second thread can be started.
+QImage OneBandImage(const Toolpath& path, const DrawOptions& options) {
+  QImage image(options.Width, options.Height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  {
+    QtCanvas canvas(painter);
+    DrawToolpath(canvas, path, options);
+  }
+  painter.end();
+  return image;
+}
+
+// Where the two bands meet does not change the picture: at a tie (as many moves end above a
+// gap as below it) the PNG is the picture of one band, pixel for pixel, dashed rapids,
+// segments and their vertices included.
+TEST(PreviewBands, TwoBandsAtATieDrawWhatOneBandDraws) {
+  DrawOptions options;
+  options.Width = 400;
+  options.Height = 300;
+  Toolpath path;
+  path.Totals.MaxSegmentLengthText = "1";
+  path.Totals.MaxAngleText = "10";
+  // Five feeds end along y = 100; a rapid down, three feeds and a circle end along y = 0.
+  MovePoint at{0, 100, 0};
+  for (int i = 0; i < 5; ++i) {
+    const MovePoint to{double(10 * (i + 1)), 100, 0};
+    RecordMove(path, Straight(MoveKind::Feed, i + 1, at, to));
+    at = to;
+  }
+  RecordMove(path, Straight(MoveKind::Rapid, 6, at, {0, 0, 0}));
+  at = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    const MovePoint to{double(10 * (i + 1)), 0, 0};
+    RecordMove(path, Straight(MoveKind::Feed, 7 + i, at, to));
+    at = to;
+  }
+  RecordCircle(path, 10, ArcPlane::XY, {25, 8, 0}, 8, 1.5 * kPi, 24);
+  const int split = BalancedSplit(path, options);
+  const ViewTransform view = FitView(path, ViewPlane::XY, DrawingArea(options));
+  ASSERT_LT(ToDevice(view, 0, 100).Y, split);
+  ASSERT_GT(ToDevice(view, 0, 0).Y, split);
+  const QImage bands = PreviewImage(path, options), one = OneBandImage(path, options);
+  int differing = 0;
+  for (int y = 0; y < options.Height; ++y)
+    for (int x = 0; x < options.Width; ++x) differing += bands.pixel(x, y) != one.pixel(x, y);
+  EXPECT_EQ(differing, 0) << "split at row " << split;
 }
 
 // The view the window starts on: the plane of most arcs, the first of XY, XZ, YZ on a tie.
