@@ -4,6 +4,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +29,7 @@ std::optional<QString> ChooseFileWithDialog(QWidget* parent, const FileDialogSet
   dialog.setNameFilters(settings.Filters);
   if (!settings.Filters.isEmpty()) dialog.selectNameFilter(settings.Filters.first());
   dialog.setDefaultSuffix(settings.DefaultSuffix);
+  if (!settings.InitialName.isEmpty()) dialog.selectFile(settings.InitialName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }
@@ -45,27 +49,46 @@ void ShowMessageBox(QWidget* parent, const Message& message) {
     ScrollingMessageBox(parent, message)->exec();
     return;
   }
-  QMessageBox box(BoxIcon(message.Icon), message.Caption, message.Text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  if (!message.Details.isEmpty())
-    box.setInformativeText(Qt::convertFromPlainText(message.Details));  // never read as markup
+  const std::unique_ptr<QMessageBox> box = MessageBoxFor(parent, message, QMessageBox::Ok);
   const QAbstractButton* extra =
-      message.ExtraButton.isEmpty() ? nullptr : box.addButton(message.ExtraButton, QMessageBox::ActionRole);
-  box.setDefaultButton(QMessageBox::Ok);
-  box.exec();
-  if (extra && box.clickedButton() == extra && message.ExtraAction) message.ExtraAction();
+      message.ExtraButton.isEmpty() ? nullptr : box->addButton(message.ExtraButton, QMessageBox::ActionRole);
+  box->setDefaultButton(QMessageBox::Ok);
+  box->exec();
+  if (extra && box->clickedButton() == extra && message.ExtraAction) message.ExtraAction();
 }
 
 bool AskWithMessageBox(QWidget* parent, const Message& message) {
-  QMessageBox box(BoxIcon(message.Icon), message.Caption, message.Text,
-                  QMessageBox::Yes | QMessageBox::No, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.setDefaultButton(QMessageBox::No);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  const std::unique_ptr<QMessageBox> box = MessageBoxFor(parent, message, QMessageBox::Yes | QMessageBox::No);
+  box->setDefaultButton(QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
+  return box->exec() == QMessageBox::Yes;
 }
 
 }  // namespace
+
+int WidthForCaption(const QString& caption, const QFont& font) {
+  // A title bar's font is often bold and larger than the box's: a quarter more, and room
+  // for the window's icon and its close button on either side.
+  constexpr int kTitleBarButtons = 120;
+  QFont title = font;
+  title.setBold(true);
+  return QFontMetrics(title).horizontalAdvance(caption) * 5 / 4 + kTitleBarButtons;
+}
+
+std::unique_ptr<QMessageBox> MessageBoxFor(QWidget* parent, const Message& message, int buttons) {
+  auto box = std::make_unique<QMessageBox>(BoxIcon(message.Icon), message.Caption, message.Text,
+                                           QMessageBox::StandardButtons(buttons), parent);
+  box->setTextFormat(Qt::PlainText);
+  if (!message.Details.isEmpty())
+    box->setInformativeText(Qt::convertFromPlainText(message.Details));  // never read as markup
+  // A short text would make the box too narrow for its caption, which the title bar then
+  // cuts ("Chord...ogram"): a spacer across the box's grid keeps it wide enough.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+    grid->addItem(new QSpacerItem(WidthForCaption(message.Caption, box->font()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  return box;
+}
 
 std::unique_ptr<QDialog> ScrollingMessageBox(QWidget* parent, const Message& message) {
   auto box = std::make_unique<QDialog>(parent);
@@ -74,7 +97,7 @@ std::unique_ptr<QDialog> ScrollingMessageBox(QWidget* parent, const Message& mes
   auto* text = new QPlainTextEdit(box.get());
   text->setObjectName(QStringLiteral("Text"));
   text->setReadOnly(true);
-  text->setLineWrapMode(QPlainTextEdit::NoWrap);  // each line whole, the box scrolls sideways
+  text->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // a long line wraps at the box's edge
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text->setPlainText(message.Text);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());

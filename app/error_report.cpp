@@ -24,18 +24,19 @@ QString Sentence(QString text) {
   return text;
 }
 
-// A remedy in the window's terms: its controls and Data.ini's keys.
+// A remedy in the window's terms: its controls, as Help names them.
 std::string RemedyWords(Remedy remedy) {
   switch (remedy) {
     case Remedy::StandardReading:
-    case Remedy::StandardReadingOrIncrementalCentres:  // the window offers no centre mode
       return "Choose the Standard reading";
+    case Remedy::StandardReadingOrIncrementalCentres:
+      return "Choose the Standard reading, or Incremental under Arc Centres";
     case Remedy::RaiseSegmentLimits:
       return "raise Max Segment Length or Max Angle";
     case Remedy::RaiseDeviationLimit:
       return "raise Max Deviation";
     case Remedy::AbsoluteCentres:
-      return "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini";
+      return "Choose Absolute under Arc Centres";
     case Remedy::None:
     case Remedy::GiveArcCentre:
     case Remedy::MoveComment:

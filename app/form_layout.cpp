@@ -8,13 +8,13 @@
 namespace chordwright::app {
 namespace {
 
-// The texts that must fit a fixed width (Label4, Label7, and the first line of Label5 with the
-// room it may take to its left).
+// The texts that must fit a fixed width (Label4, Label7, the first line of Label5 and Label8
+// with the room they may take to their left).
 struct FixedWidthText {
   const char* Text;
   int Width;
 };
-constexpr FixedWidthText kFixedWidthTexts[] = {{"Max Segment Length", 109}, {"Max Arc Angle", 77}, {"Max Deviation (mm)", 109}};
+constexpr FixedWidthText kFixedWidthTexts[] = {{"Max Segment Length", 109}, {"Max Arc Angle", 77}, {"Max Deviation (mm)", 109}, {"Arc Centres", 77}};
 
 bool TextsFit(const QFont& font) {
   const QFontMetrics metrics(font);

@@ -16,7 +16,24 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The status label keeps the form's left margin on its right too.
+constexpr int kStatusRightMargin = 13;
+
 }  // namespace
+
+void ShowStatusText(QLabel& status, const QString& text) {
+  const QWidget* window = status.parentWidget();
+  const int room = window ? window->width() - status.x() - kStatusRightMargin : 0;
+  const QString shown = room > 0 ? status.fontMetrics().elidedText(text, Qt::ElideRight, room) : text;
+  status.setText(shown);
+  status.setToolTip(shown == text ? QString() : text);
+  status.adjustSize();  // the status label is sized to its text
+  if (room > 0 && status.width() > room) status.resize(room, status.height());
+}
+
+QString StoppedText(std::int64_t line, std::int64_t lines, std::string_view error) {
+  return QStringLiteral("Stopped at line %1 of %2: %3").arg(line).arg(lines).arg(FromUtf8(error));
+}
 
 QtFrontEnd::QtFrontEnd(QWidget& window, QLabel& status, std::vector<QWidget*> lockedControls,
                        const WindowSeams& seams, std::function<bool()> stopWanted)
@@ -29,8 +46,7 @@ QtFrontEnd::QtFrontEnd(QWidget& window, QLabel& status, std::vector<QWidget*> lo
 void QtFrontEnd::SetStatus(std::string_view text) {
   LastProgress.reset();  // the status no longer shows the progress
   StaleStatusArea |= Status.geometry();
-  Status.setText(FromUtf8(text));
-  Status.adjustSize();  // the status label is sized to its text
+  ShowStatusText(Status, FromUtf8(text));
 }
 
 void QtFrontEnd::RepaintStatus() {
@@ -73,17 +89,33 @@ bool QtFrontEnd::StopRequested() {
 }
 
 void QtFrontEnd::ShowWarning(std::string_view text) {
-  Seams.ShowMessage(&Window, Message{MessageIcon::Critical, QStringLiteral("Warning"),
-                                     FromUtf8(text), QString()});
+  QString shown = FromUtf8(text);
+  if (!WarningHint.isEmpty()) shown += QStringLiteral("\n\n") + WarningHint;
+  Seams.ShowMessage(&Window, Message{MessageIcon::Critical, QStringLiteral("Warning"), shown, QString()});
 }
 
 void QtFrontEnd::ShowError(std::string_view text, const std::optional<ErrorPlace>& place,
                            const ConversionError* error) {
   // An error while the lines are run through: the progress shown may be a quarter second
-  // old, so the status says where the run stopped, the line that failed when there is one.
+  // old, so the status says where the run stopped (the line that failed when there is
+  // one) and why.
   if (LastProgress) {
-    SetStatus(ProgressText(place ? place->LineNumber : LastProgress->first, LastProgress->second));
+    const QString stopped =
+        StoppedText(place ? place->LineNumber : LastProgress->first, LastProgress->second, text);
+    StaleStatusArea |= Status.geometry();
+    ShowStatusText(Status, stopped);
+    LastProgress.reset();
     RepaintStatus();
+  }
+  // A stop the user asked for is no error: it is told as information, or not at all when
+  // the window closes.
+  const bool userStop = StopWanted && StopWanted() && error && text == kConversionStoppedText;
+  if (userStop) {
+    if (StopUnreported && StopUnreported()) return;
+    Message report = ErrorReport(text);
+    report.Icon = MessageIcon::Information;
+    Seams.ShowMessage(&Window, report);
+    return;
   }
   ShowErrorReport(Seams, &Window, text, place, error);
 }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,13 @@ class QLabel;
 class QWidget;
 
 namespace chordwright::app {
+
+// Shows `text` in the status label, sized to it but never past the window's right margin:
+// a longer text is cut with an ellipsis and shown whole as the label's tooltip.
+void ShowStatusText(QLabel& status, const QString& text);
+
+// "Stopped at line 7 of 13: <the error>": the status after a run that failed on its lines.
+QString StoppedText(std::int64_t line, std::int64_t lines, std::string_view error);
 
 class QtFrontEnd final : public FrontEnd {
  public:
@@ -49,6 +57,12 @@ class QtFrontEnd final : public FrontEnd {
   const std::vector<UnknownCodeUse>& UnknownCodes() const { return UnknownCodes_; }
   const std::vector<Note>& Notes() const { return Notes_; }
   const std::vector<PassedThroughUse>& PassedThrough() const { return PassedThrough_; }
+
+  // A paragraph added to a refusal's warning (such as the decimal separator to use).
+  QString WarningHint;
+  // When given and true as the run ends on the user's stop, the stop is not reported (the
+  // window is closing).
+  std::function<bool()> StopUnreported;
 
  private:
   QWidget& Window;

@@ -29,9 +29,21 @@
 namespace chordwright::app {
 namespace {
 
-// The row of Max Deviation and Reading, under the two other limits, moves the buttons down.
+// The row of Max Deviation and Reading, under the two other limits, and the row of Arc
+// Centres under Reading move the buttons down.
 constexpr int kDeviationRow = 27;
-constexpr QSize kClientSize(455, 200 + kDeviationRow);
+constexpr int kCentresRow = 27;
+constexpr int kButtonsTop = 162 + kDeviationRow + kCentresRow;
+constexpr QSize kClientSize(455, 200 + kDeviationRow + kCentresRow);
+
+// The Arc Centres items, the reading's own way first.
+struct ArcCentresItem {
+  ArcCentreStart Centres;
+  const char* Text;
+};
+constexpr ArcCentresItem kArcCentresItems[] = {{ArcCentreStart::FromReading, "Reading's default"},
+                                               {ArcCentreStart::Absolute, "Absolute"},
+                                               {ArcCentreStart::Incremental, "Incremental"}};
 
 template <typename Control>
 Control* MakeControl(QWidget* form, const char* name, const char* text, QRect rect) {
@@ -64,6 +76,24 @@ QLabel* MakeRightLabel(QWidget* form, const char* name, const char* text, QRect 
 }
 
 bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// For a limit refused as no number that holds a comma: the separator to use, as the
+// command line says it.
+QString DecimalCommaHint(const ConversionRequest& request) {
+  const std::optional<RefusedRequest> refused = CheckRequest(request);
+  if (!refused || refused->Check != RequestCheck::LimitTexts) return {};
+  const ConversionSettings& s = request.Settings;
+  const struct {
+    const char* Refusal;
+    const std::string& Text;
+  } limits[] = {{kMaxSegmentLengthRefusal, s.MaxSegmentLengthText},
+                {kMaxAngleRefusal, s.MaxAngleText},
+                {kMaxDeviationRefusal, s.MaxDeviationText}};
+  for (const auto& limit : limits)
+    if (refused->Message == limit.Refusal && limit.Text.find(',') != std::string::npos)
+      return QStringLiteral("Please use '.' as the decimal separator.");
+  return {};
+}
 
 // The first local file (not a folder) among dropped URLs; empty when there is none.
 QString DroppedFile(const QMimeData* data) {
@@ -137,12 +167,12 @@ void TScaleForm::CreateControls() {
   Edit4 = MakeEdit(this, "Edit4", {328, 128, 121, 21},
                    "Maximum angle subtended by a segment around the arc centre (degrees)");
   ConvertButton =
-      MakeControl<QPushButton>(this, "ConvertButton", "Convert", {21, 162 + kDeviationRow, 72, 27});
+      MakeControl<QPushButton>(this, "ConvertButton", "Convert", {21, kButtonsTop, 72, 27});
   ConvertButton->setDefault(true);  // Enter converts (keyPressEvent)
   CloseButton =
-      MakeControl<QPushButton>(this, "CloseButton", "Close", {119, 162 + kDeviationRow, 65, 27});
+      MakeControl<QPushButton>(this, "CloseButton", "Close", {119, kButtonsTop, 65, 27});
   HelpButton =
-      MakeControl<QPushButton>(this, "HelpButton", "Help", {374, 162 + kDeviationRow, 72, 27});
+      MakeControl<QPushButton>(this, "HelpButton", "Help", {374, kButtonsTop, 72, 27});
   // The second row of the form: Max Deviation under Max Segment Length, Reading under Max
   // Arc Angle.
   Label7 = MakeRightLabel(this, "Label7", "Max Deviation (mm)", {8, 159, 105, 13}, 4, false);
@@ -156,9 +186,17 @@ void TScaleForm::CreateControls() {
     ReadingBox->addItem(QString::fromStdString(ReadingText(reading.Mode, NameForm::SettingsFile)),
                         static_cast<int>(reading.Mode));
   ReadingBox->setGeometry(328, 155, 121, 21);
+  // The third row: Arc Centres under Reading, the choice its remedies name.
+  Label8 = MakeRightLabel(this, "Label8", "Arc Centres", {255, 186, 69, 13}, 247, false);
+  ArcCentresBox = new QComboBox(this);
+  ArcCentresBox->setObjectName(QStringLiteral("ArcCentresBox"));
+  ArcCentresBox->setToolTip(QStringLiteral("How I, J and K are read until G90.1 or G91.1"));
+  for (const ArcCentresItem& item : kArcCentresItems)
+    ArcCentresBox->addItem(QString::fromLatin1(item.Text), static_cast<int>(item.Centres));
+  ArcCentresBox->setGeometry(328, 182, 121, 21);
   // On the buttons' row, before Help as Close stands after Convert.
   PreviewButton =
-      MakeControl<QPushButton>(this, "PreviewButton", "Preview", {276, 162 + kDeviationRow, 72, 27});
+      MakeControl<QPushButton>(this, "PreviewButton", "Preview", {276, kButtonsTop, 72, 27});
 }
 
 void TScaleForm::CreateDialogs() {
@@ -181,7 +219,7 @@ void TScaleForm::CreateDialogs() {
 void TScaleForm::SetTabOrder() {
   QWidget* const order[] = {Edit1,          Edit2,      ConvertButton, OriginalGCodeButton,
                             NewGCodeButton, HelpButton, CloseButton,   Edit3,
-                            Edit4,          Edit5,      ReadingBox,    PreviewButton};
+                            Edit4,          Edit5,      ReadingBox,    ArcCentresBox, PreviewButton};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   order[0]->setFocus();  // the first in the tab order has the focus at start
 }
@@ -224,11 +262,15 @@ std::vector<QWidget*> TScaleForm::LockedControls() const {
           PreviewButton,  Edit1,
           Edit2,          Edit3,
           Edit4,          Edit5,
-          ReadingBox};
+          ReadingBox,     ArcCentresBox};
 }
 
 ReadingMode TScaleForm::SelectedReading() const {
   return static_cast<ReadingMode>(ReadingBox->currentData().toInt());
+}
+
+ArcCentreStart TScaleForm::SelectedArcCentres() const {
+  return static_cast<ArcCentreStart>(ArcCentresBox->currentData().toInt());
 }
 
 void TScaleForm::FormCreate() {
@@ -238,7 +280,7 @@ void TScaleForm::FormCreate() {
   Edit5->setText(settings.MaxDeviationText);
   Attribution = settings.Attribution;
   ReadingBox->setCurrentIndex(ReadingBox->findData(static_cast<int>(settings.Reading)));
-  ArcCentres = settings.ArcCentres;
+  ArcCentresBox->setCurrentIndex(ArcCentresBox->findData(static_cast<int>(settings.ArcCentres)));
   LastFolder = settings.LastFolder;
 }
 
@@ -257,10 +299,7 @@ void TScaleForm::OriginalGCodeButtonClick() {
 }
 
 // The status of an earlier run says nothing of a new input.
-void TScaleForm::ClearStatus() {
-  Label3->clear();
-  Label3->adjustSize();
-}
+void TScaleForm::ClearStatus() { ShowStatusText(*Label3, QString()); }
 
 void TScaleForm::UseInputFile(const QString& path) {
   ClearStatus();
@@ -287,7 +326,11 @@ void TScaleForm::UseDerivedName(const QString& name) {
   SaveDialog1.DefaultSuffix = name.isEmpty() ? QStringLiteral("nc") : QFileInfo(name).suffix();
 }
 
+// The dialog proposes the output named now, in its folder when that exists.
 void TScaleForm::NewGCodeButtonClick() {
+  const QString named = Edit2->text();
+  SaveDialog1.InitialName = named.isEmpty() ? QString() : QFileInfo(named).fileName();
+  if (const QString folder = FolderPartOf(named); IsFolder(folder)) SaveDialog1.InitialFolder = folder;
   const std::optional<QString> chosen = Seams.ChooseFile(this, SaveDialog1);
   if (!chosen) return;
   Edit2->setText(*chosen);
@@ -304,7 +347,7 @@ ConversionRequest TScaleForm::RequestFromControls() const {
   request.Settings.MaxDeviationText = Edit5->text().toStdString();
   request.Settings.Attribution = Attribution;
   request.Settings.Reading = SelectedReading();
-  request.Settings.ArcCentres = ArcCentres;
+  request.Settings.ArcCentres = SelectedArcCentres();
   return request;
 }
 
@@ -313,8 +356,8 @@ ConversionRequest TScaleForm::RequestFromControls() const {
 bool TScaleForm::ReplaceAgreed(ConversionRequest& request) {
   const std::optional<RefusedRequest> refused = CheckRequest(request);
   if (!refused || refused->Check != RequestCheck::OutputFree) return true;
-  const Message question{MessageIcon::Question, QStringLiteral("Warning"),
-                         QString::fromStdString(refused->Message) + QStringLiteral("\n\nReplace it?"), QString()};
+  const Message question{MessageIcon::Question, QStringLiteral("Replace file?"),
+                         ReplaceQuestionText(QString::fromStdString(request.OutputPath)), QString()};
   if (!Seams.Ask || !Seams.Ask(this, question)) return false;
   request.ReplaceOutput = true;
   return true;
@@ -323,12 +366,19 @@ bool TScaleForm::ReplaceAgreed(ConversionRequest& request) {
 void TScaleForm::ConvertButtonClick() {
   ConversionRequest request = RequestFromControls();
   if (!ReplaceAgreed(request)) return;
-  const QScopedValueRollback<bool> running(Running, true);
-  StopWanted = false;
-  QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams, [this] { return StopWanted; });
-  RunConversion(frontEnd, request);  // unlocks the controls however the run ends
-  if (!frontEnd.UnknownCodes().empty() || !frontEnd.PassedThrough().empty() || !frontEnd.Notes().empty())
-    Seams.ShowMessage(this, NotesReport(frontEnd.UnknownCodes(), frontEnd.PassedThrough(), frontEnd.Notes()));
+  {
+    const QScopedValueRollback<bool> running(Running, true);
+    StopWanted = false;
+    CloseWanted = false;
+    QtFrontEnd frontEnd(*this, *Label3, LockedControls(), Seams, [this] { return StopWanted; });
+    frontEnd.WarningHint = DecimalCommaHint(request);
+    frontEnd.StopUnreported = [this] { return CloseWanted; };
+    RunConversion(frontEnd, request);  // unlocks the controls however the run ends
+    if (!CloseWanted &&
+        (!frontEnd.UnknownCodes().empty() || !frontEnd.PassedThrough().empty() || !frontEnd.Notes().empty()))
+      Seams.ShowMessage(this, NotesReport(frontEnd.UnknownCodes(), frontEnd.PassedThrough(), frontEnd.Notes()));
+  }
+  if (CloseWanted) close();
 }
 
 void TScaleForm::HelpButtonClick() {
@@ -344,13 +394,27 @@ void TScaleForm::AboutClick() {
                                   AboutText(), QString()});
 }
 
-void TScaleForm::CloseButtonClick() { close(); }
+// During a run Close stops it: the run sees the wish at its next progress report and ends
+// as an error would, and the window stays open for the next one.
+void TScaleForm::CloseButtonClick() {
+  if (Running) {
+    StopWanted = true;
+    return;
+  }
+  close();
+}
 
+// Closing the window during a run asks first; the window closes once the run has stopped.
 void TScaleForm::closeEvent(QCloseEvent* event) {
   if (Running) {
-    // The run sees it at its next progress report and ends as an error would.
-    StopWanted = true;
     event->ignore();
+    if (CloseWanted) return;
+    const Message question{MessageIcon::Question, QLatin1String(kApplicationTitle),
+                           QLatin1String(kStopAndCloseQuestion), QString()};
+    if (Seams.Ask && Seams.Ask(this, question)) {
+      StopWanted = true;
+      CloseWanted = true;
+    }
     return;
   }
   QWidget::closeEvent(event);
@@ -406,6 +470,7 @@ void TScaleForm::FormDestroy() {
   settings.MaxAngleText = Edit4->text();
   settings.MaxDeviationText = Edit5->text();
   settings.Reading = SelectedReading();
+  settings.ArcCentres = SelectedArcCentres();
   const QString inputFolder = FolderPartOf(Edit1->text());
   settings.LastFolder = IsFolder(inputFolder) ? inputFolder : LastFolder;
   // A file the user made read-only is theirs: it stays as it is, and the one message says

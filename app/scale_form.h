@@ -1,9 +1,10 @@
-// The main window, TScaleForm (its one instance is ScaleForm): the two file names, the two
-// limits, the reading of arcs, and the buttons that browse, convert, help and close (or
+// The main window, TScaleForm (its one instance is ScaleForm): the two file names, the
+// limits, the reading of arcs and of their centres, and the buttons that browse, convert, help and close (or
 // stop a run). Every conversion goes to the engine's RunConversion; the window only
 // collects the request and shows the outcome.
 #pragma once
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QWidget>
 
@@ -44,10 +45,15 @@ inline constexpr const char* kHelpText =
     "(until G90.1), arcs by radius (R), and codes the converter does not handle (G28, M104, "
     "...) written through as the program has them. Legacy converts every file as this "
     "program first did: I, J and K give the arc's centre as a position (until G91.1), arcs "
-    "by radius are refused, and unknown codes are kept as comments for you to check. When a "
-    "run ends because an arc fits only the other way of reading its centre, choose the other "
-    "reading.\n"
-    "Convert (or Enter) converts. Close closes the window; during a run it stops the run.\n"
+    "by radius are refused, and unknown codes are kept as comments for you to check. A "
+    "program with arcs by radius needs the Standard reading.\n"
+    "Arc Centres: how I, J and K are read until the program says G90.1 or G91.1. Reading's "
+    "default: as the reading has them (from the arc's start in Standard, as positions in "
+    "Legacy); Absolute: always as positions; Incremental: always from the arc's start. When "
+    "a run ends because an arc fits only the other way of reading its centre, the error says "
+    "what to choose: Absolute or Incremental here, or the Standard reading.\n"
+    "Convert (or Enter) converts. Close closes the window; during a run it stops the run. "
+    "Closing the window during a run asks first, then stops the run and closes.\n"
     "Preview shows the toolpath of the original as it would be converted with these "
     "settings, without writing anything: the program's moves (arcs as arcs, rapids dashed) "
     "with the segments over them, seen from the top, the front or the side (XY, XZ, YZ; at "
@@ -59,7 +65,8 @@ inline constexpr const char* kHelpText =
     "replaced only when the run succeeds. A run that fails or is stopped leaves no file "
     "behind and an older one as it was. Notes on the conversion are listed after the run; "
     "Copy puts them on the clipboard.\n\n"
-    "The limits, the reading and the last folder are kept for next time in Data.ini.\n";
+    "The limits, the reading, the arc centres and the last folder are kept for next time in "
+    "Data.ini.\n";
 inline constexpr const char* kAboutButton = "About";
 inline constexpr const char* kAboutCaption = "About Chordwright";
 
@@ -70,6 +77,14 @@ QString AboutText();
 inline const QStringList kFileDialogFilters = {
     QStringLiteral("G-code files (*.nc *.ngc *.gcode *.gc *.tap *.cnc *.txt)"),
     QStringLiteral("All files (*)")};
+
+// The question before an existing output is replaced (caption "Replace file?").
+inline QString ReplaceQuestionText(const QString& outputPath) {
+  return QStringLiteral("%1 already exists. Replace it?").arg(QFileInfo(outputPath).fileName());
+}
+
+// Asked when the window is closed during a run.
+inline constexpr const char* kStopAndCloseQuestion = "Stop the conversion and close?";
 
 // Shown once, at close, when changed settings could not be kept in a read-only Data.ini.
 inline QString SettingsNotSavedText(const QString& settingsFile) {
@@ -96,7 +111,7 @@ class TScaleForm : public QWidget {
   void ConvertButtonClick();
   void HelpButtonClick();
   void PreviewButtonClick();            // opens a preview window of the input file
-  void CloseButtonClick();              // during a run: stops it
+  void CloseButtonClick();              // during a run: stops it, the window stays open
   void Edit1Edit(const QString& text);  // the user typed in the input box
   void AboutClick();                    // the About button of the Help box
   void FormDestroy();                   // throws SettingsError when Data.ini cannot be written
@@ -125,13 +140,17 @@ class TScaleForm : public QWidget {
   QLabel* Label7 = nullptr;
   QLineEdit* Edit5 = nullptr;  // the maximum deviation from the arc, mm; empty for no limit
   QPushButton* PreviewButton = nullptr;  // before Help
+  QLabel* Label8 = nullptr;
+  // How I, J and K are read at first: one item an ArcCentreStart, the reading's own first.
+  QComboBox* ArcCentresBox = nullptr;
 
   FileDialogSettings OpenDialog1;
   FileDialogSettings SaveDialog1;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;  // Enter converts
-  void closeEvent(QCloseEvent* event) override;   // during a run: stops it, stays open
+  // During a run: asks whether to stop it and close; the window closes once it has stopped.
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;  // a dropped file is the input
 
@@ -143,6 +162,7 @@ class TScaleForm : public QWidget {
   void ConnectHandlers();
   void ReportError(const std::exception& error);
   ReadingMode SelectedReading() const;
+  ArcCentreStart SelectedArcCentres() const;
   ConversionRequest RequestFromControls() const;  // the files and settings the controls show
   bool ReplaceAgreed(ConversionRequest& request);  // asks before an existing output is replaced
   void UseDerivedName(const QString& name);
@@ -152,11 +172,11 @@ class TScaleForm : public QWidget {
   WindowSeams Seams;
   SettingsFile Settings;
   std::string Attribution;
-  ArcCentreStart ArcCentres = ArcCentreStart::FromReading;  // from Data.ini, no control
   QString LastFolder;   // of the last input chosen; kept in Data.ini
   QString DerivedName;  // the output name last derived from the input
   bool Running = false;
-  bool StopWanted = false;  // Close was pressed during the run
+  bool StopWanted = false;   // Close was pressed during the run, or the window closed
+  bool CloseWanted = false;  // the window is to close once the run has stopped
   // While a preview window converts the program for itself, the controls are locked as
   // during a run, until its conversion ends or the window closes.
   void UnlockAfterPreview();

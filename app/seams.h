@@ -11,6 +11,8 @@
 #include <optional>
 
 class QDialog;
+class QFont;
+class QMessageBox;
 class QWidget;
 
 namespace chordwright::app {
@@ -26,6 +28,7 @@ struct FileDialogSettings {
   QString InitialFolder;  // empty: the platform's choice
   bool MustExist = false;
   bool PromptOverwrite = false;
+  QString InitialName = {};  // the file name proposed at first (Save); empty for none
 };
 
 enum class MessageIcon { Information, Warning, Critical, Question };
@@ -58,7 +61,16 @@ struct WindowSeams {
 WindowSeams DesktopSeams();
 
 // The box of a Message that scrolls, not yet shown: the caption, the text whole in a
-// read-only box with scroll bars, a Copy button that puts the text on the clipboard, and OK.
+// read-only box that wraps long lines and scrolls, a Copy button that puts the text on the
+// clipboard, and OK.
 std::unique_ptr<QDialog> ScrollingMessageBox(QWidget* parent, const Message& message);
+
+// The box of any other Message, not yet shown: its buttons are `buttons` (QMessageBox's
+// StandardButtons), and it is wide enough for the whole caption in its title bar.
+std::unique_ptr<QMessageBox> MessageBoxFor(QWidget* parent, const Message& message, int buttons);
+
+// The narrowest a box may be to show `caption` whole in a title bar drawn in `font`, with
+// room for the bar's icon and buttons.
+int WidthForCaption(const QString& caption, const QFont& font);
 
 }  // namespace chordwright::app

@@ -141,6 +141,13 @@ SettingsSaved SettingsFile::Write(const WindowSettings& settings) const {
   if (!settings.MaxDeviationText.isEmpty() || document.Value(kSettingsSection, "MaxDeviation"))
     SetChanged(document, "MaxDeviation", settings.MaxDeviationText);
   SetChanged(document, "Reading", QString::fromStdString(ReadingText(settings.Reading, NameForm::SettingsFile)));
+  const std::optional<std::string> centres = document.Value(kSettingsSection, "ArcCentres");
+  if (settings.ArcCentres == ArcCentreStart::Absolute)
+    SetChanged(document, "ArcCentres", QStringLiteral("Absolute"));
+  else if (settings.ArcCentres == ArcCentreStart::Incremental)
+    SetChanged(document, "ArcCentres", QStringLiteral("Incremental"));
+  else if (centres && ArcCentresFromText(*centres, NameForm::SettingsFile))
+    SetChanged(document, "ArcCentres", QString());
   if (!settings.LastFolder.isEmpty()) SetChanged(document, "LastFolder", settings.LastFolder);
   const std::string text = document.Text();
 

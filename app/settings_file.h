@@ -1,4 +1,4 @@
-// Data.ini: the limits, the reading and the last folder the window remembers from one use
+// Data.ini: the limits, the reading, the arc centres and the last folder the window remembers from one use
 // of the program to the next.
 //
 // Where it lives: beside the executable when a Data.ini is already there (a portable copy
@@ -41,8 +41,9 @@ struct WindowSettings {
   // ReadingBox, key Reading: "Standard" or "Legacy"; without the key, or with any other
   // text, Standard.
   ReadingMode Reading = ReadingMode::Standard;
-  // Key ArcCentres: "Absolute" or "Incremental"; any other text leaves it to the
-  // reading. Read, never written: the file keeps it as it was.
+  // ArcCentresBox, key ArcCentres: "Absolute" or "Incremental"; any other text leaves it
+  // to the reading. Written when it names one of the two; the reading's own way empties a
+  // key that names one, and leaves any other text as it was.
   ArcCentreStart ArcCentres = ArcCentreStart::FromReading;
   // Key LastFolder: where the Open dialog starts when no input is named; written only
   // when known.
@@ -76,7 +77,7 @@ class SettingsFile {
 
   WindowSettings Read() const;
 
-  // Writes the limits, the reading and the last folder, keeping everything else in the
+  // Writes the limits, the reading, the arc centres and the last folder, keeping everything else in the
   // file. Throws SettingsError "Unable to write to <path>" when the file or its folder
   // cannot be made or written.
   SettingsSaved Write(const WindowSettings& settings) const;

@@ -20,7 +20,7 @@ struct FrontEndProgress : ProgressSink {
   explicit FrontEndProgress(FrontEnd& frontEnd) : frontEnd(frontEnd) {}
   void Progress(std::int64_t j, std::int64_t m) override {
     frontEnd.ShowProgress(j, m);
-    if (frontEnd.StopRequested()) throw ConversionError("Conversion stopped");
+    if (frontEnd.StopRequested()) throw ConversionError(std::string(kConversionStoppedText));
   }
   FrontEnd& frontEnd;
 };

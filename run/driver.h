@@ -78,6 +78,9 @@ struct FrontEnd {
   virtual void ShowPassedThrough(const std::vector<PassedThroughUse>& /*uses*/) {}
 };
 
+// The error of a run the front end asked to stop (FrontEnd::StopRequested).
+inline constexpr std::string_view kConversionStoppedText = "Conversion stopped";
+
 // "Line j of m"
 std::string ProgressText(std::int64_t j, std::int64_t m);
 

@@ -94,9 +94,7 @@ TEST_F(ConvertButton, EachFailedCheckWarnsAndAbortsWithoutLocking) {
 // An existing output: the window asks. No leaves everything as it was; Yes converts and
 // replaces the file, but only when the run succeeds.
 TEST_F(ConvertButton, AnExistingOutputIsReplacedOnlyAfterYes) {
-  const QString question =
-      "An existing converted file will get overwritten.\n\n"
-      "Please delete file or change converted file name\n\nReplace it?";
+  const QString question = "part Chordwright.nc already exists. Replace it?";
   const auto entries = [&] { return QDir(Path(QString())).entryList(QDir::Files | QDir::Hidden); };
   WriteFile(Input, "G1 X1\n");
   WriteFile(Output, "kept");
@@ -124,7 +122,7 @@ TEST_F(ConvertButton, AnExistingOutputIsReplacedOnlyAfterYes) {
     Convert(Input, Output);
 
     ASSERT_EQ(Recorder.Questions.size(), 1u);
-    EXPECT_EQ(Recorder.Questions[0].Caption, "Warning");
+    EXPECT_EQ(Recorder.Questions[0].Caption, "Replace file?");
     EXPECT_EQ(Recorder.Questions[0].Icon, MessageIcon::Question);
     EXPECT_EQ(Recorder.Questions[0].Text, question);
     EXPECT_EQ(Recorder.Messages.size(), c.Reports);
@@ -193,18 +191,19 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
        "Invalid floating point operation.\n\nLine 2: G2 X10 Y0 R5\n\n"
        "The arc is in the radius form (R), which the legacy reading does not read. "
        "Choose the Standard reading.",
-       "", "Line 2 of 2"},
+       "", "Stopped at line 2 of 2: Invalid floating point operation"},
       // The status names the failing line, not the progress shown last (which waits a
       // quarter second between counts).
       {"error far into the program",
        QByteArray("G1 X1\n").repeated(4320) + "G1 X2 F0\n" + QByteArray("G1 X3\n").repeated(679),
-       Output, "Floating point division by zero.\n\nLine 4321: G1 X2 F0", "", "Line 4321 of 5000"},
+       Output, "Floating point division by zero.\n\nLine 4321: G1 X2 F0", "",
+       "Stopped at line 4321 of 5000: Floating point division by zero"},
       // Centres relative to the start, read as absolute by the Legacy reading: the report
       // says what to do.
       {"misread arc", "G0 X15 Y5\nG3 X5 Y15 I-10 J0\n", Output,
        "Arc on line 2 ends 4.2819 mm off its circle, but fits it with incremental arc centres."
-       "\n\nLine 2: G3 X5 Y15 I-10 J0\n\nChoose the Standard reading.",
-       "", "Line 2 of 2"},
+       "\n\nLine 2: G3 X5 Y15 I-10 J0\n\nChoose the Standard reading, or Incremental under Arc Centres.",
+       "", "Stopped at line 2 of 2: Arc on line 2 ends 4.2819 mm off its circle, but fits it with incremental arc centres"},
       {"output cannot be created", "G1 X1\n", Path(QStringLiteral("no-folder/out.nc")),
        "Cannot create file " + Path(QStringLiteral("no-folder/out.nc")).toStdString() +
            ": No such file or directory.",
@@ -232,7 +231,8 @@ TEST_F(ConvertButton, ARunEndingInAnErrorUnlocksAndReportsIt) {
                      [](const StatusPaints::Paint& paint) { return paint.Locked; });
     ASSERT_NE(lastLocked, status.Paints.rend());
     EXPECT_NE(lastLocked, status.Paints.rbegin());
-    EXPECT_EQ(Form->Label3->text().toStdString(), c.LastStatus);
+    EXPECT_EQ(FullStatus(*Form).toStdString(), c.LastStatus);
+    EXPECT_LE(Form->Label3->geometry().right(), Form->width() - 13);  // never past the window's edge
     EXPECT_TRUE(AllEnabled(Form->LockedControls()));
     EXPECT_FALSE(QFile::exists(c.Out));
     Form->Label3->removeEventFilter(&status);
@@ -247,9 +247,16 @@ TEST_F(ConvertButton, AbsoluteCentresInTheStandardReadingAreReportedWithTheirRem
   EXPECT_EQ(Recorder.Messages[0].Text.toStdString(),
             "Arc on line 2 ends 8.7403 mm off its circle, but fits it with absolute arc centres."
             "\n\nLine 2: G3 X5 Y15 I5 J5\n\n"
-            "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini.");
+            "Choose Absolute under Arc Centres.");
   EXPECT_EQ(Recorder.Messages[0].Details, "");
   EXPECT_FALSE(QFile::exists(Output));
+
+  // The choice it names is there: the run succeeds with it.
+  Recorder.Messages.clear();
+  Form->ArcCentresBox->setCurrentIndex(Form->ArcCentresBox->findText(QStringLiteral("Absolute")));
+  Convert(Input, Output);
+  EXPECT_TRUE(Form->Label3->text().startsWith(QStringLiteral("Finished: "))) << FullStatus(*Form).toStdString();
+  EXPECT_TRUE(Recorder.Messages.empty());
 }
 
 TEST_F(ConvertButton, UnknownCodesOpenTheOutputFile) {

@@ -1,5 +1,6 @@
 // The reading drop-down: its place under Max Arc Angle, its choice kept in Data.ini,
-// Convert using it (with the arc centres of Data.ini), and its lock during a run.
+// Convert using it (with the arc centres of Data.ini), and its lock during a run; the Arc
+// Centres drop-down under it.
 #include <QComboBox>
 #include <QEvent>
 
@@ -33,7 +34,7 @@ TEST_F(ReadingBox, StandsWithItsLabelUnderMaxArcAngle) {
   EXPECT_EQ(form->ReadingBox->geometry().width(), form->Edit4->geometry().width());
   EXPECT_EQ(form->ReadingBox->geometry().top(), form->Edit5->geometry().top());
   const QRect room(QPoint(form->Edit5->geometry().right() + 1, form->Edit5->geometry().top()),
-                   QPoint(form->Edit4->geometry().right(), form->HelpButton->geometry().top() - 1));
+                   QPoint(form->Edit4->geometry().right(), form->ArcCentresBox->geometry().top() - 1));
   EXPECT_TRUE(room.contains(form->Label6->geometry())) << form->Label6->geometry().left();
   EXPECT_TRUE(room.contains(form->ReadingBox->geometry()));
   EXPECT_LT(form->Label6->geometry().right(), form->ReadingBox->geometry().left());
@@ -42,12 +43,54 @@ TEST_F(ReadingBox, StandsWithItsLabelUnderMaxArcAngle) {
     EXPECT_FALSE(other->geometry().intersects(room)) << other->objectName().toStdString();
   }
 
-  // Last in the tab order (after the limits) and last of the controls a run locks.
+  // After the limits in the tab order, and locked by a run.
   QWidget* next = form->Edit5->nextInFocusChain();
   while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
   EXPECT_EQ(next, form->ReadingBox);
-  EXPECT_EQ(form->LockedControls().back(), form->ReadingBox);
-  EXPECT_EQ(form->LockedControls().size(), 11u);  // all but Close, which stops a run
+  EXPECT_EQ(form->LockedControls().size(), 12u);  // all but Close, which stops a run
+  EXPECT_EQ(form->LockedControls()[10], form->ReadingBox);
+}
+
+// Arc Centres stands under Reading: the reading's own way first (and at first start), then
+// Absolute and Incremental; after Reading in the tab order, and locked by a run.
+TEST_F(ReadingBox, ArcCentresStandUnderReading) {
+  const auto form = MakeForm();
+  ASSERT_NE(form->ArcCentresBox, nullptr);
+  ASSERT_EQ(form->ArcCentresBox->count(), 3);
+  EXPECT_EQ(form->ArcCentresBox->itemText(0), "Reading's default");
+  EXPECT_EQ(form->ArcCentresBox->itemText(1), "Absolute");
+  EXPECT_EQ(form->ArcCentresBox->itemText(2), "Incremental");
+  EXPECT_EQ(form->ArcCentresBox->currentIndex(), 0);
+  EXPECT_EQ(form->Label8->text(), "Arc Centres");
+  EXPECT_EQ(form->Label8->geometry().right(), form->Label6->geometry().right());
+  EXPECT_EQ(form->ArcCentresBox->geometry().left(), form->ReadingBox->geometry().left());
+  EXPECT_EQ(form->ArcCentresBox->geometry().width(), form->ReadingBox->geometry().width());
+  EXPECT_GT(form->ArcCentresBox->geometry().top(), form->ReadingBox->geometry().bottom());
+  EXPECT_LT(form->ArcCentresBox->geometry().bottom(), form->HelpButton->geometry().top());
+  EXPECT_LT(form->Label8->geometry().right(), form->ArcCentresBox->geometry().left());
+  for (QWidget* other : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (other == form->ArcCentresBox || other == form->Label8) continue;
+    EXPECT_FALSE(other->geometry().intersects(form->ArcCentresBox->geometry())) << other->objectName().toStdString();
+    EXPECT_FALSE(other->geometry().intersects(form->Label8->geometry())) << other->objectName().toStdString();
+  }
+  QWidget* next = form->ReadingBox->nextInFocusChain();
+  while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+  EXPECT_EQ(next, form->ArcCentresBox);
+  EXPECT_EQ(form->LockedControls().back(), form->ArcCentresBox);
+}
+
+// The choice is kept in Data.ini as its key ArcCentres: the reading's own way empties a key
+// that named one.
+TEST_F(ReadingBox, TheArcCentresChoiceIsKeptInDataIni) {
+  MakeForm()->ArcCentresBox->setCurrentIndex(1);
+  EXPECT_EQ(ReadFile(UserFile()),
+            "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\nArcCentres=Absolute\n");
+  EXPECT_EQ(MakeForm()->ArcCentresBox->currentText(), "Absolute");
+  MakeForm()->ArcCentresBox->setCurrentIndex(2);
+  EXPECT_EQ(MakeForm()->ArcCentresBox->currentText(), "Incremental");
+  MakeForm()->ArcCentresBox->setCurrentIndex(0);
+  EXPECT_EQ(ReadFile(UserFile()), "[Chordwright]\nMaxSegmentLength=1.0\nMaxAngle=10\nReading=Standard\nArcCentres=\n");
+  EXPECT_EQ(MakeForm()->ArcCentresBox->currentText(), "Reading's default");
 }
 
 TEST_F(ReadingBox, ItsChoiceIsKeptInDataIni) {
@@ -80,7 +123,7 @@ TEST_F(ReadingBox, ArcCentresStayInDataIniAsTheyWere) {
   }
 }
 
-TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
+TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndArcCentres) {
   const QByteArray radiusArc = "G0 X0 Y0\nG2 X10 Y0 R5\n";
   const QByteArray absoluteCentre = "G0 X10 Y0\nG3 X0 Y10 I0 J0\n";
   const QByteArray startCentre = "G0 X10 Y0\nG3 X0 Y10 I-10 J0\n";
@@ -90,6 +133,7 @@ TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
     int Choice;          // 0 Legacy, 1 Standard
     QByteArray Program;
     QByteArray LastLine;  // empty: the run fails
+    int Centres = -1;     // the Arc Centres item chosen: 0 the reading's, 1 Absolute, 2 Incremental; -1 as loaded
   } cases[] = {
       {"legacy: no radius form", "", 0, radiusArc, ""},
       {"standard: radius form", "", 1, radiusArc, "G1 X10.0000 Y0.0000\r"},
@@ -99,6 +143,9 @@ TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
       {"legacy, ArcCentres=Incremental", "ArcCentres=Incremental\n", 0, startCentre, "G1 X0.0000 Y10.0000\r"},
       {"legacy, ArcCentres=incremental: the reading decides", "ArcCentres=incremental\n", 0,
        absoluteCentre, "G1 X0.0000 Y10.0000\r"},
+      {"standard, Absolute chosen", "", 1, absoluteCentre, "G1 X0.0000 Y10.0000\r", 1},
+      {"legacy, Incremental chosen", "", 0, startCentre, "G1 X0.0000 Y10.0000\r", 2},
+      {"standard, the reading's chosen over ArcCentres=Absolute", "ArcCentres=Absolute\n", 1, absoluteCentre, "", 0},
   };
   const QString input = Path(QStringLiteral("part.nc"));
   const QString output = Path(QStringLiteral("part Chordwright.nc"));
@@ -112,6 +159,7 @@ TEST_F(ReadingBox, ConvertUsesTheChosenReadingAndTheArcCentresOfDataIni) {
     const auto form = MakeForm();
     ShowExposed(*form);
     form->ReadingBox->setCurrentIndex(c.Choice);
+    if (c.Centres >= 0) form->ArcCentresBox->setCurrentIndex(c.Centres);
     form->Edit1->setText(input);
     form->Edit2->setText(output);
     form->ConvertButton->click();

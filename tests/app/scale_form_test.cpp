@@ -26,8 +26,8 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
   EXPECT_EQ(form->objectName(), "ScaleForm");
   EXPECT_STREQ(form->metaObject()->className(), "chordwright::app::TScaleForm");
   EXPECT_EQ(form->windowTitle(), "Chordwright Program");
-  EXPECT_EQ(form->minimumSize(), QSize(455, 227));
-  EXPECT_EQ(form->maximumSize(), QSize(455, 227));
+  EXPECT_EQ(form->minimumSize(), QSize(455, 254));
+  EXPECT_EQ(form->maximumSize(), QSize(455, 254));
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 
@@ -59,10 +59,13 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
        "Largest distance between a segment and its arc (mm); empty for no limit"},
       {form->Label6, "Label6", "Reading", {255, 159, 69, 0}, true, ""},
       {form->ReadingBox, "ReadingBox", "?", {328, 155, 121, 21}, false, ""},
-      {form->ConvertButton, "ConvertButton", "Convert", {21, 189, 72, 27}, false, ""},
-      {form->CloseButton, "CloseButton", "Close", {119, 189, 65, 27}, false, ""},
-      {form->HelpButton, "HelpButton", "Help", {374, 189, 72, 27}, false, ""},
-      {form->PreviewButton, "PreviewButton", "Preview", {276, 189, 72, 27}, false, ""},
+      {form->Label8, "Label8", "Arc Centres", {255, 186, 69, 0}, true, ""},
+      {form->ArcCentresBox, "ArcCentresBox", "?", {328, 182, 121, 21}, false,
+       "How I, J and K are read until G90.1 or G91.1"},
+      {form->ConvertButton, "ConvertButton", "Convert", {21, 216, 72, 27}, false, ""},
+      {form->CloseButton, "CloseButton", "Close", {119, 216, 65, 27}, false, ""},
+      {form->HelpButton, "HelpButton", "Help", {374, 216, 72, 27}, false, ""},
+      {form->PreviewButton, "PreviewButton", "Preview", {276, 216, 72, 27}, false, ""},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.Name);
@@ -80,15 +83,15 @@ TEST_F(ScaleForm, HasTheControlsOfItsLayout) {
     if (c.Place.height() > 0) {
       EXPECT_EQ(actual.size(), c.Place.size());
     }
-    EXPECT_TRUE(QRect(0, 0, 455, 227).contains(actual));
+    EXPECT_TRUE(QRect(0, 0, 455, 254).contains(actual));
   }
 
-  // Tab order 0 to 11, starting at the focus.
+  // Tab order 0 to 12, starting at the focus.
   const QWidget* expectedOrder[] = {form->Edit1,          form->Edit2,      form->ConvertButton,
                                     form->OriginalGCodeButton, form->NewGCodeButton,
                                     form->HelpButton,     form->CloseButton, form->Edit3,
                                     form->Edit4,          form->Edit5,       form->ReadingBox,
-                                    form->PreviewButton,  form->Edit1};
+                                    form->ArcCentresBox,  form->PreviewButton, form->Edit1};
   QWidget* control = form->Edit1;
   for (std::size_t i = 1; i < std::size(expectedOrder); ++i) {
     control = control->nextInFocusChain();
@@ -172,11 +175,12 @@ TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
     QString InitialFolder;
     bool MustExist;
     const char* DefaultSuffix;  // the Save dialog's: the input's extension, as the output keeps it
+    const char* InitialName;    // the Save dialog proposes the output named now
   } shown[] = {
-      {Kind::Open, "G Code File to Scale", QDir::homePath(), true, "nc"},
-      {Kind::Save, "G Code Output Filename", cnc, false, "tap"},
-      {Kind::Open, "G Code File to Scale", cnc, true, "nc"},
-      {Kind::Save, "G Code Output Filename", out, false, "tap"},
+      {Kind::Open, "G Code File to Scale", QDir::homePath(), true, "nc", ""},
+      {Kind::Save, "G Code Output Filename", cnc, false, "tap", "Part Chordwright.tap"},
+      {Kind::Open, "G Code File to Scale", cnc, true, "nc", ""},
+      {Kind::Save, "G Code Output Filename", out, false, "tap", "x.nc"},
   };
   ASSERT_EQ(Recorder.Dialogs.size(), std::size(shown));
   for (std::size_t i = 0; i < std::size(shown); ++i) {
@@ -188,6 +192,7 @@ TEST_F(ScaleForm, BrowsingFillsTheNamesAndMovesTheDialogsFolders) {
     EXPECT_EQ(dialog.MustExist, shown[i].MustExist);
     EXPECT_EQ(dialog.Filters, filters);
     EXPECT_EQ(dialog.DefaultSuffix, shown[i].DefaultSuffix);
+    EXPECT_EQ(dialog.InitialName, shown[i].InitialName);
     EXPECT_FALSE(dialog.PromptOverwrite);
   }
 }

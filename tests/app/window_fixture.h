@@ -48,6 +48,11 @@ inline void ShowExposed(QWidget& window) {
   ASSERT_TRUE(window.windowHandle()->isExposed());
 }
 
+// The status as the run set it: the label's text, or its tooltip when the text is cut.
+inline QString FullStatus(const TScaleForm& form) {
+  return form.Label3->toolTip().isEmpty() ? form.Label3->text() : form.Label3->toolTip();
+}
+
 struct SeamRecorder {
   std::deque<std::optional<QString>> Answers;  // the user's choices, in turn; empty: cancel
   std::vector<FileDialogSettings> Dialogs;     // as each was shown

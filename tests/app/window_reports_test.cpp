@@ -2,6 +2,7 @@
 // box, the refused limit texts, the status cleared for a new input, and the Max Deviation
 // box.
 #include <QClipboard>
+#include <QMessageBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -61,9 +62,8 @@ TEST(ErrorReport, ShowsTheLineSafely) {
 TEST(WindowTexts, RemediesNameTheWindowsSettings) {
   const std::pair<ErrorCause, const char*> cases[] = {
       {ErrorCause::RadiusFormInLegacy, "Choose the Standard reading."},
-      {ErrorCause::FitsIncrementalCentres, "Choose the Standard reading."},
-      {ErrorCause::FitsAbsoluteCentres,
-       "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini."},
+      {ErrorCause::FitsIncrementalCentres, "Choose the Standard reading, or Incremental under Arc Centres."},
+      {ErrorCause::FitsAbsoluteCentres, "Choose Absolute under Arc Centres."},
       {ErrorCause::TooManySegments, "Raise Max Segment Length or Max Angle."},
       {ErrorCause::DeviationNeedsTooManySegments, "Raise Max Deviation."},
       {ErrorCause::ArcStartNotSet, "Move to the arc's start point before the arc."},
@@ -72,6 +72,24 @@ TEST(WindowTexts, RemediesNameTheWindowsSettings) {
     const ConversionError error("x", cause);
     EXPECT_TRUE(ErrorReport("x", std::nullopt, &error).Text.endsWith(QString::fromUtf8(remedy)))
         << static_cast<int>(cause) << ": " << ErrorReport("x", std::nullopt, &error).Text.toStdString();
+  }
+}
+
+// Help says of the readings and the arc centres what the errors say: the controls and
+// choices the remedies name are those Help describes, and no remedy points at Data.ini.
+TEST(WindowTexts, HelpAndTheErrorsSayTheSameOfReadings) {
+  const QString help = QString::fromUtf8(kHelpText);
+  for (const char* said : {"Arc Centres: how I, J and K are read", "Absolute or Incremental here, or the Standard reading",
+                           "A program with arcs by radius needs the Standard reading"})
+    EXPECT_TRUE(help.contains(QString::fromUtf8(said))) << said;
+  EXPECT_FALSE(help.contains(QStringLiteral("choose the other reading")));
+  for (const ErrorCause cause : {ErrorCause::RadiusFormInLegacy, ErrorCause::FitsIncrementalCentres,
+                                 ErrorCause::FitsAbsoluteCentres}) {
+    const ConversionError error("x", cause);
+    const QString text = ErrorReport("x", std::nullopt, &error).Text;
+    EXPECT_FALSE(text.contains(QStringLiteral("Data.ini"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Standard reading")) || text.contains(QStringLiteral("under Arc Centres")))
+        << text.toStdString();
   }
 }
 
@@ -139,8 +157,8 @@ TEST_F(WindowReports, NotesAndUnknownCodesAreListedAfterTheRun) {
   EXPECT_TRUE(Recorder.Messages.empty());
 }
 
-// Every note whole, however many and however long, in a box that scrolls; Copy puts them
-// all on the clipboard.
+// Every note whole, however many and however long, in a box that scrolls and wraps a long
+// line at its edge (no scrolling sideways); Copy puts them all on the clipboard.
 TEST(NotesBox, HoldsEveryNoteWhole) {
   // A summary longer than a quoted line, with a control character shown, not obeyed; then
   // 200 notes of one kind, in one line.
@@ -167,7 +185,8 @@ TEST(NotesBox, HoldsEveryNoteWhole) {
   box->show();
   QCoreApplication::processEvents();
   EXPECT_GT(text->verticalScrollBar()->maximum(), 0);  // more than the box shows: it scrolls
-  EXPECT_GT(text->horizontalScrollBar()->maximum(), 0);  // long lines are not wrapped or cut
+  EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);  // the 300 x's wrap, cut nowhere
   auto* copy = box->findChild<QPushButton*>(QStringLiteral("CopyButton"));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->text(), "Copy");
@@ -185,10 +204,16 @@ TEST_F(WindowReports, LimitTextsThatAreNotPositiveNumbersAreRefused) {
     const char* Deviation;
     const char* Text;
   } cases[] = {
-      {"0,5", "10", "", "Max Segment Length must be a positive number, such as 0.5"},
+      // A decimal comma gets the separator to use, as on the command line.
+      {"0,5", "10", "", "Max Segment Length must be a positive number, such as 0.5\n\n"
+                        "Please use '.' as the decimal separator."},
       {"1", "abc", "", "Max Angle must be a positive number, such as 10"},
-      {"1", "10", "0,01", "Max Deviation must be a positive number, such as 0.01"},
+      {"1", "1,5", "", "Max Angle must be a positive number, such as 10\n\n"
+                       "Please use '.' as the decimal separator."},
+      {"1", "10", "0,01", "Max Deviation must be a positive number, such as 0.01\n\n"
+                          "Please use '.' as the decimal separator."},
       {"1", "10", "-1", "Max Deviation must be a positive number, such as 0.01"},
+      {"-1", "10", "0,01", "Max Segment Length must be a positive number, such as 0.5"},  // not the one refused
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -202,6 +227,52 @@ TEST_F(WindowReports, LimitTextsThatAreNotPositiveNumbersAreRefused) {
     EXPECT_EQ(Recorder.Messages[0].Text.toStdString(), c.Text);
     EXPECT_EQ(Form->Label3->text(), "Conversion Aborted");
     EXPECT_FALSE(QFile::exists(Output));  // nothing run
+  }
+}
+
+// The status never runs past the window's edge: a text too long for it is cut with an
+// ellipsis and shown whole as the label's tooltip; a short one is shown as it is.
+TEST_F(WindowReports, TheStatusIsNeverClipped) {
+  // Long: a thousand arcs into many segments, and a running time of a million hours.
+  WriteFile(Input, "G0 X0 Y0\nG1 X100000 F0.001\n" + QByteArray("G2 X100000 Y0 I-1 J0 F100000\n").repeated(1000));
+  Form->ReadingBox->setCurrentIndex(1);
+  QFont large = Form->Label3->font();  // as a desktop with a large font shows it
+  large.setPixelSize(16);
+  Form->Label3->setFont(large);
+  Convert(Input, Output);
+  const QString full = Form->Label3->toolTip();
+  EXPECT_TRUE(full.startsWith(QStringLiteral("Finished: 1,002 lines, 1,000 arcs into 36,000 segments, running time ")))
+      << full.toStdString() << " / " << Form->Label3->text().toStdString();
+  EXPECT_TRUE(Form->Label3->text().endsWith(QChar(0x2026))) << Form->Label3->text().toStdString();
+  EXPECT_TRUE(full.startsWith(Form->Label3->text().chopped(1)));
+  EXPECT_LE(Form->Label3->geometry().right(), Form->width() - 13);
+  EXPECT_EQ(Form->Label3->fontMetrics().horizontalAdvance(full) > Form->width() - 26, true);
+
+  // Short, in the form's own font: whole, and no tooltip.
+  Form->Label3->setFont(Form->font());
+  QFile::remove(Output);
+  WriteFile(Input, "G1 X1\n");
+  Convert(Input, Output);
+  EXPECT_EQ(Form->Label3->text(), "Finished: 1 line, 0 arcs into 0 segments, running time 00:00");
+  EXPECT_TRUE(Form->Label3->toolTip().isEmpty());
+}
+
+// A box with a short text is still wide enough for its whole caption in the title bar
+// ("Conversion stopped." under "Chordwright Program" showed "Chord...ogram").
+TEST(MessageBoxes, AreWideEnoughForTheirCaption) {
+  for (const bool ask : {false, true}) {
+    const Message message{ask ? MessageIcon::Question : MessageIcon::Information, QStringLiteral("Chordwright Program"),
+                          QStringLiteral("Conversion stopped."), QString()};
+    const std::unique_ptr<QMessageBox> box =
+        MessageBoxFor(nullptr, message, ask ? int(QMessageBox::Yes | QMessageBox::No) : int(QMessageBox::Ok));
+    EXPECT_EQ(box->windowTitle(), "Chordwright Program");
+    EXPECT_EQ(box->text(), "Conversion stopped.");
+    box->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(box->width(), WidthForCaption(message.Caption, box->font())) << ask;
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GT(WidthForCaption(message.Caption, box->font()), QFontMetrics(bold).horizontalAdvance(message.Caption) + 100);
   }
 }
 
