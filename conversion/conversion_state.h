@@ -42,6 +42,7 @@ struct ConversionState {
   bool InchUnits = false;             // G20 G70 set, G21 G71 clear
   bool Incremental = false;           // G91 set, G90 clear
   bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
+  bool CutterCompensation = false;    // G41/G42 set, G40 clear
 
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int64_t ArcsWritten = 0;  // arcs written as segments
