@@ -301,7 +301,7 @@ void G73_G81_to_G89(Line& line, ConversionState& state) {
   state.CycleP = p;
 
   // The moves go where the cycle's code stands among the line's words, once the rest of the
-  // line is read (WritePendingCycle) ; at once on a line that also holds a straight move or
+  // line is read (WritePendingCycle); at once on a line that also holds a straight move or
   // an arc, whose own moves follow.
   c.OutAt = line.OutLine.size();
   c.Pending = true;
