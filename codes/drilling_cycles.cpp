@@ -17,6 +17,9 @@ namespace chordwright {
 
 namespace {
 
+// The most a word of a line writes (a G0 with its F, G53 and six axes, 24 bytes each at most).
+constexpr std::size_t kMostBytesAWord = 200;
+
 // How far above the last depth a G83 rapids back down, and how far a G73 rapids back up
 // between pecks: 0.010 inch, in mm.
 constexpr double kPeckClearance = 0.254;
@@ -302,10 +305,12 @@ void G73_G81_to_G89(Line& line, ConversionState& state) {
 
   // The moves go where the cycle's code stands among the line's words, once the rest of the
   // line is read (WritePendingCycle); at once on a line that also holds a straight move or
-  // an arc, whose own moves follow.
+  // an arc, whose own moves follow, and on one whose rest could write enough to be spilled
+  // before its end (no word writes more than kMostBytesAWord, and a word takes a byte at least).
   c.OutAt = line.OutLine.size();
   c.Pending = true;
-  if (w.OtherMoveOnLine) WritePendingCycle(line, state);
+  const bool heldWhole = line.OutLine.size() + kMostBytesAWord * line.RestOfLine().size() < kOutLineSpillBytes;
+  if (w.OtherMoveOnLine || !heldWhole) WritePendingCycle(line, state);
 }
 
 void WritePendingCycle(Line& line, ConversionState& state) {

@@ -261,6 +261,21 @@ TEST(DrillingCycles, RefusedLineWritesNoMoves) {
   EXPECT_EQ(seen.Moves.size(), 1u);  // the G0 only
 }
 
+// A line whose words after the cycle could write more than a line holds before it is passed
+// on (a long comment) gets the cycle's moves at once, and the words after them whole.
+TEST(DrillingCycles, LongLineKeepsItsWordsWhole) {
+  const std::string comment = "(" + std::string(1100000, 'c') + ")";
+  ConversionSettings settings;
+  settings.Reading = kStandard;
+  testing::StringSink sink;
+  ConvertLines(SplitLines("G0 X0 Y0 Z5\nN10 G90 G17 G21 G40 G49 G81 X10 Y10 Z-2 R1 " + comment +
+                          " M8 (0123456789012345678901234567)"),
+               settings, {.Body = &sink});
+  EXPECT_NE(sink.body.find("G0 Z1.0000\r\nG64 " + comment + "M8 (0123456789012345678901234567)\r\n"),
+            std::string::npos)
+      << sink.body.substr(sink.body.size() - 200);
+}
+
 // A cycle line may need at most the peck bound of pecks, its holes together (a hole is one
 // peck at least).
 TEST(DrillingCycles, PeckBound) {
