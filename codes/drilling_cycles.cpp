@@ -97,13 +97,19 @@ struct MoveWriter {
   bool FeedPending = false;  // the cycle line's F, written with its first feed
   double CycleFeed = 0.0;
   bool Written = false;
+  // LinuxCNC runs a cycle in exact-path mode (G61), once the tool has risen to R from below.
+  bool ExactPathBegun = false;
+  bool BeforeExactPath = false;  // the rise to R
 
   // The first line goes on after what the line's other words wrote, unless that holds a
   // move; the others each on a line of their own, as an arc's segments in the XY plane. The
-  // first starts with G61 unless that is in force: LinuxCNC runs a cycle in exact-path mode.
+  // first after the rise to R starts with G61 unless that is in force.
   void StartLine() {
     if (Written || line.StraightMoveGWritten) NewLine();
-    if (!Written && !state.ExactPath) AppendWord(line, "G61");
+    if (!ExactPathBegun && !BeforeExactPath && !state.ExactPath) {
+      AppendWord(line, "G61");
+      ExactPathBegun = true;
+    }
     Written = true;
   }
 
@@ -114,7 +120,7 @@ struct MoveWriter {
 
   // After the last move, on a line of its own: the mode in force before the cycle.
   void RestorePathMode() {
-    if (!Written || state.ExactPath) return;
+    if (!ExactPathBegun) return;
     NewLine();
     AppendWord(line, state.PathModeWords);
   }
@@ -330,7 +336,9 @@ void WritePendingCycle(Line& line, ConversionState& state) {
   double startZ = state.CycleStartZ;
   double currentZ = state.PosZ;
   if (startZ < c.R) {
+    out.BeforeExactPath = true;
     out.Rapid(state.PosX, state.PosY, c.R);
+    out.BeforeExactPath = false;
     startZ = c.R;
     currentZ = c.R;
   }

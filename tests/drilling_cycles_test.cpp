@@ -158,6 +158,8 @@ TEST(DrillingCycles, LinesAsWritten) {
        "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64 P0.0100 Q0.0200"},
       {"G61.1\nG81 X10 Y10 Z-2 R1", "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG61.1"},
       {"G61\nG81 X10 Y10 Z-2 R1", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000"},
+      // From below R the tool rises to it before LinuxCNC turns to G61.
+      {"G0 Z-1\nG81 X10 Y10 Z-2 R1", "G0 Z1.0000\r\nG61 G0 X10.0000 Y10.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
       // G98, G99 and G80 write nothing.
       {"G98", ""},
       {"G99 G81 X10 Y10 Z-2 R1\nG80", ""},
