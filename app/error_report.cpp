@@ -63,6 +63,9 @@ std::string NoteLine(const NoteGroup& group) {
       return LinesText(group) +
              ": XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
              "(--reading standard)";
+    case NoteKind::ArcsUnderCompensation:
+      if (group.Count == 1) return LinesText(group) + ": arc under cutter compensation";
+      return "arcs under cutter compensation: " + LinesText(group);
   }
   return {};
 }

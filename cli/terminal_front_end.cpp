@@ -45,6 +45,9 @@ std::string NoteWords(const NoteGroup& group) {
     case NoteKind::LegacyXzArc:
       return "XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
              "(--reading standard)";
+    case NoteKind::ArcsUnderCompensation:
+      if (group.Count == 1) return "arc under cutter compensation";
+      return "arcs under cutter compensation: " + LinesText(group);
   }
   return {};
 }

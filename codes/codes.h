@@ -38,7 +38,10 @@ void UnknownG(Line& line, ConversionState& state);
 // codes/drilling_cycles.cpp: in the standard reading G73, G81, G82, G83, G85 and G89 are
 // written as moves and G80, G98 and G99 write nothing; in the legacy reading the cycles and
 // G80 have no handler and G98/G99 are passed through.
+// A cycle's moves are written once the rest of its line has been read: by the driver at the
+// end of the line, through WritePendingCycle (when state.Cycle.Pending).
 void G73_G81_to_G89(Line& line, ConversionState& state);
+void WritePendingCycle(Line& line, ConversionState& state);
 void G80(Line& line, ConversionState& state);
 void G98_G99(Line& line, ConversionState& state);
 // G98 or G99 on a line that passes through (with G84, G86-G88): written, and in force.

@@ -17,6 +17,9 @@ namespace chordwright {
 
 namespace {
 
+// The most a word of a line writes (a G0 with its F, G53 and six axes, 24 bytes each at most).
+constexpr std::size_t kMostBytesAWord = 200;
+
 // How far above the last depth a G83 rapids back down, and how far a G73 rapids back up
 // between pecks: 0.010 inch, in mm.
 constexpr double kPeckClearance = 0.254;
@@ -33,6 +36,7 @@ bool IsDrillingCycle(std::int32_t code) {
 struct CycleWords {
   std::array<bool, 8> Given{};  // by kCycleLetters
   std::array<double, 8> Value{};
+  bool OtherMoveOnLine = false;  // the rest of the line holds a G0, G1, G2 or G3
   bool has(char letter) const { return Given[kCycleLetters.find(letter)]; }
   double operator[](char letter) const { return Value[kCycleLetters.find(letter)]; }
 };
@@ -43,29 +47,36 @@ struct CycleWords {
 }
 
 // The cycle's words are brought to the front of the rest of the line, in their order; the
-// other words and the comments follow in theirs, for the word loop.
-void BringCycleWordsForward(Line& line) {
+// other words and the comments follow in theirs, for the word loop. Returns whether the rest
+// holds a G0, G1, G2 or G3 (two motions on one line, which LinuxCNC refuses).
+bool BringCycleWordsForward(Line& line) {
   std::vector<LineItem>& items = line.Items;
   ListItems(line, items);
   std::string& rest = line.Ordered;
   rest.clear();
+  bool otherMove = false;
   for (const bool cycleWords : {true, false}) {
     for (const LineItem& item : items) {
       const bool isCycleWord = item.Letter != 0 && kCycleLetters.find(item.Letter) != std::string_view::npos;
       if (isCycleWord != cycleWords) continue;
+      if (item.Letter == 'G') {
+        const double g = NumberOrDefault(item.Text, -1.0);
+        otherMove = otherMove || g == 0.0 || g == 1.0 || g == 2.0 || g == 3.0;
+      }
       if (item.Letter != 0) rest.push_back(item.Letter);
       rest.append(item.Text);
       rest.push_back(' ');
     }
   }
   line.Buffer.replace(line.Pos, std::string::npos, rest);
+  return otherMove;
 }
 
 CycleWords TakeCycleWords(Line& line, std::int32_t code, bool inchUnits) {
   CycleWords words;
   if (ContinuesMotionCode(line) && kCycleLetters.find(line.WordLetter) == std::string_view::npos)
     Refuse(line, code, std::string("an ") + line.WordLetter + " word cannot move in a drilling cycle");
-  BringCycleWordsForward(line);
+  words.OtherMoveOnLine = BringCycleWordsForward(line);
   for (bool taken = ContinuesMotionCode(line) ? TakeCurrentWord(line, inchUnits)
                                               : TakeFollowingWord(line, kCycleLetters, false, inchUnits);
        taken; taken = TakeFollowingWord(line, kCycleLetters, false, inchUnits)) {
@@ -86,29 +97,55 @@ struct MoveWriter {
   bool FeedPending = false;  // the cycle line's F, written with its first feed
   double CycleFeed = 0.0;
   bool Written = false;
+  // LinuxCNC runs a cycle in exact-path mode (G61), once the tool has risen to R from below.
+  bool ExactPathBegun = false;
+  bool BeforeExactPath = false;  // the rise to R
 
   // The first line goes on after what the line's other words wrote, unless that holds a
-  // move; the others each on a line of their own, as an arc's segments in the XY plane.
+  // move; the others each on a line of their own, as an arc's segments in the XY plane. The
+  // first after the rise to R starts with G61 unless that is in force.
   void StartLine() {
-    if (Written || line.StraightMoveGWritten) {
-      while (!line.OutLine.empty() && line.OutLine.back() == ' ') line.OutLine.pop_back();
-      line.OutLine += "\r\n";
+    if (Written || line.StraightMoveGWritten) NewLine();
+    if (!ExactPathBegun && !BeforeExactPath && !state.ExactPath) {
+      AppendWord(line, "G61");
+      ExactPathBegun = true;
     }
     Written = true;
   }
 
-  void Rapid(double x, double y, double z) { Write(true, x, y, z); }
-  void FeedTo(double x, double y, double z) { Write(false, x, y, z); }
+  void NewLine() {
+    while (!line.OutLine.empty() && line.OutLine.back() == ' ') line.OutLine.pop_back();
+    line.OutLine += "\r\n";
+  }
 
-  void Write(bool rapid, double x, double y, double z) {
+  // After the last move, on a line of its own: the mode in force before the cycle.
+  void RestorePathMode() {
+    if (!ExactPathBegun) return;
+    NewLine();
+    AppendWord(line, state.PathModeWords);
+  }
+
+  void Rapid(double x, double y, double z) { Write(true, x, y, z, false); }
+  void FeedTo(double x, double y, double z) { Write(false, x, y, z, false); }
+  // To the hole: X and Y not set yet are set here (the cycle line named them).
+  void RapidToHole(double x, double y, double z) { Write(true, x, y, z, true); }
+
+  void Write(bool rapid, double x, double y, double z, bool toHole) {
     const std::array<double, 3> from{state.PosX, state.PosY, state.PosZ};
     const std::array<double, 3> to{x, y, z};
+    bool* const set[] = {&state.SetX, &state.SetY, &state.SetZ};
+    const std::array<bool, 3> setsAxis{toHole && !state.SetX, toHole && !state.SetY, false};
     const bool writesFeed = !rapid && FeedPending;
-    if (to == from && !writesFeed) return;  // a move to where the tool stands is left out
+    // A move to where the tool stands is left out.
+    if (to == from && !writesFeed && !setsAxis[0] && !setsAxis[1]) return;
 
+    // Timed (and shown) from where the tool is known to be: an axis not set adds no travel.
+    std::array<double, 3> timedFrom = from;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!*set[i]) timedFrom[i] = to[i];
     const double moveFeed = rapid ? state.RapidRate : (writesFeed ? CycleFeed : state.FeedRate);
-    const double linear = Sqrt(Add(Add(Square(Sub(x, from[0])), Square(Sub(y, from[1]))), Square(Sub(z, from[2]))));
-    const bool startKnown = true;  // a cycle starts only where every axis is known
+    const double linear = Sqrt(Add(Add(Square(Sub(x, timedFrom[0])), Square(Sub(y, timedFrom[1]))),
+                                   Square(Sub(z, timedFrom[2]))));
     AddStraightMoveTime(state, linear, 0.0, moveFeed);
 
     StartLine();
@@ -120,21 +157,23 @@ struct MoveWriter {
     }
     constexpr char kLetters[] = {'X', 'Y', 'Z'};
     for (std::size_t i = 0; i < 3; ++i) {
-      if (to[i] != from[i]) AppendFixedWord(line, kLetters[i], state.Incremental ? Sub(to[i], from[i]) : to[i]);
+      if (to[i] != from[i] || setsAxis[i])
+        AppendFixedWord(line, kLetters[i], state.Incremental ? Sub(to[i], from[i]) : to[i]);
     }
     state.PosX = x;
     state.PosY = y;
     state.PosZ = z;
-    state.SetX = state.SetY = state.SetZ = true;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (setsAxis[i]) *set[i] = true;
     if (moveFeed > state.RapidRate) state.RapidRate = moveFeed;
 
     if (state.Moves) {
       Move move;
       move.Kind = rapid ? MoveKind::Rapid : MoveKind::Feed;
       move.SourceLine = line.SourceLine;
-      move.StartKnown = startKnown;
-      move.Start = {from[0], from[1], from[2]};
+      move.Start = {timedFrom[0], timedFrom[1], timedFrom[2]};
       move.End = {x, y, z};
+      move.AxisSet = {state.SetX, state.SetY, state.SetZ};
       state.Moves->OnMove(move);
     }
     SpillLongOutLine(line);
@@ -180,6 +219,14 @@ void DrillHole(MoveWriter& out, std::int32_t code, double x, double y, double r,
   out.Rapid(x, y, clear);
 }
 
+// How many times a G73 or G83 feeds down in one hole, counted as it drills them: one more
+// than the pecks above the depth. Counting stops past `bound`.
+std::int64_t PecksPerHole(double r, double bottom, double q, std::int64_t bound) {
+  std::int64_t feeds = 1;
+  for (double depth = Sub(r, q); depth > bottom && feeds <= bound; depth = Sub(depth, q)) ++feeds;
+  return feeds;
+}
+
 }  // namespace
 
 void G73_G81_to_G89(Line& line, ConversionState& state) {
@@ -189,10 +236,12 @@ void G73_G81_to_G89(Line& line, ConversionState& state) {
   }
   const double value = MotionCode(line, state);
   const std::int32_t code = TruncToInt32(value);
+  const CycleWords w = TakeCycleWords(line, code, state.InchUnits);
+  // A cycle read before on this line goes out before this one is read.
+  if (state.Cycle.Pending) WritePendingCycle(line, state);
   const std::int32_t modeInForce = state.MotionModeSet ? TruncToInt32(state.MotionMode) : -1;
   const bool sameCycle = modeInForce == code;
   const bool cycleInForce = IsDrillingCycle(modeInForce);
-  const CycleWords w = TakeCycleWords(line, code, state.InchUnits);
   state.MotionModeSet = true;
   state.MotionMode = value;
 
@@ -227,47 +276,89 @@ void G73_G81_to_G89(Line& line, ConversionState& state) {
   // cycle (or G80) ends it. Under G91 X and Y move on from hole to hole, R is measured from
   // that height, and Z from R.
   if (!cycleInForce) state.CycleStartZ = state.PosZ;
-  double startZ = state.CycleStartZ;
-  double x = state.PosX, y = state.PosY, dx = 0.0, dy = 0.0, r = rWord, bottom = zWord;
+  ConversionState::PendingCycle& c = state.Cycle;
+  c = {};
+  c.Code = code;
+  c.Repeats = repeats;
+  c.X = state.PosX;
+  c.Y = state.PosY;
+  c.R = rWord;
+  c.Bottom = zWord;
   if (state.Incremental) {
-    dx = w.has('X') ? w['X'] : 0.0;
-    dy = w.has('Y') ? w['Y'] : 0.0;
-    r = Add(rWord, startZ);
-    bottom = Add(r, zWord);
+    c.StepX = w.has('X') ? w['X'] : 0.0;
+    c.StepY = w.has('Y') ? w['Y'] : 0.0;
+    c.R = Add(rWord, state.CycleStartZ);
+    c.Bottom = Add(c.R, zWord);
   } else {
-    if (w.has('X')) x = w['X'];
-    if (w.has('Y')) y = w['Y'];
+    if (w.has('X')) c.X = w['X'];
+    if (w.has('Y')) c.Y = w['Y'];
   }
-  if (r < bottom) Refuse(line, code, "the R plane lies below the depth Z");
-
-  MoveWriter out{line, state};
-  if (w.has('F')) {
-    out.FeedPending = true;
-    out.CycleFeed = w['F'];
-  }
-  // From below the R plane the tool first rises to it, where it stands.
-  double currentZ = state.PosZ;
-  if (startZ < r) {
-    out.Rapid(state.PosX, state.PosY, r);
-    startZ = r;
-    currentZ = r;
-  }
-  const double clear = state.CycleRetractToR ? r : startZ;
-  for (std::int32_t hole = 0; hole < repeats; ++hole) {
-    x = Add(x, dx);
-    y = Add(y, dy);
-    // To the hole at the height the tool is at (the first) or retracts to (the others), and
-    // down to R.
-    const double over = hole == 0 && currentZ > r ? currentZ : clear;
-    out.Rapid(x, y, over);
-    if (over > r) out.Rapid(x, y, r);
-    DrillHole(out, code, x, y, r, clear, bottom, q, p);
-  }
+  if (c.R < c.Bottom) Refuse(line, code, "the R plane lies below the depth Z");
+  c.Q = q;
+  c.P = p;
+  c.FeedGiven = w.has('F');
+  c.Feed = w['F'];
+  const std::int64_t bound = state.Run.PeckBound;
+  const std::int64_t perHole = pecks ? PecksPerHole(c.R, c.Bottom, q, bound) : 1;
+  if (perHole > bound || static_cast<std::int64_t>(repeats) * perHole > bound)
+    throw ConversionError("Drilling cycle G" + std::to_string(code) + " on line " + std::to_string(line.SourceLine) +
+                          " needs more than " + std::to_string(bound) + " pecks");
 
   state.CycleR = rWord;
   state.CycleZ = zWord;
   state.CycleQ = q;
   state.CycleP = p;
+
+  // The moves go where the cycle's code stands among the line's words, once the rest of the
+  // line is read (WritePendingCycle); at once on a line that also holds a straight move or
+  // an arc, whose own moves follow, and on one whose rest could write enough to be spilled
+  // before its end (no word writes more than kMostBytesAWord, and a word takes a byte at least).
+  c.OutAt = line.OutLine.size();
+  c.Pending = true;
+  const bool heldWhole = line.OutLine.size() + kMostBytesAWord * line.RestOfLine().size() < kOutLineSpillBytes;
+  if (w.OtherMoveOnLine || !heldWhole) WritePendingCycle(line, state);
+}
+
+void WritePendingCycle(Line& line, ConversionState& state) {
+  const ConversionState::PendingCycle c = state.Cycle;
+  state.Cycle.Pending = false;
+  // What the rest of the line wrote goes after the moves.
+  std::string after;
+  if (c.OutAt < line.OutLine.size()) {
+    after.assign(line.OutLine, c.OutAt);
+    line.OutLine.resize(c.OutAt);
+  }
+
+  MoveWriter out{line, state};
+  out.FeedPending = c.FeedGiven;
+  out.CycleFeed = c.Feed;
+  // From below the R plane the tool first rises to it, where it stands.
+  double startZ = state.CycleStartZ;
+  double currentZ = state.PosZ;
+  if (startZ < c.R) {
+    out.BeforeExactPath = true;
+    out.Rapid(state.PosX, state.PosY, c.R);
+    out.BeforeExactPath = false;
+    startZ = c.R;
+    currentZ = c.R;
+  }
+  const double clear = state.CycleRetractToR ? c.R : startZ;
+  double x = c.X, y = c.Y;
+  for (std::int32_t hole = 0; hole < c.Repeats; ++hole) {
+    x = Add(x, c.StepX);
+    y = Add(y, c.StepY);
+    // To the hole at the height the tool is at (the first) or retracts to (the others), and
+    // down to R.
+    const double over = hole == 0 && currentZ > c.R ? currentZ : clear;
+    out.RapidToHole(x, y, over);
+    if (over > c.R) out.Rapid(x, y, c.R);
+    DrillHole(out, c.Code, x, y, c.R, clear, c.Bottom, c.Q, c.P);
+  }
+  out.RestorePathMode();
+  if (!after.empty()) {
+    if (!line.OutLine.empty() && line.OutLine.back() != ' ' && line.OutLine.back() != '\n') line.OutLine += ' ';
+    line.OutLine += after;
+  }
 }
 
 void G80(Line& line, ConversionState& state) {

@@ -60,6 +60,10 @@ void PassThroughG(Line& line, ConversionState& state) {
     state.MotionPassedThrough = true;
   }
   if (LeavesPositionUnknown(code)) UnsetAllAxes(state);
+  if (code == 61.1) {  // exact stop: a drilling cycle restores it
+    state.ExactPath = false;
+    state.PathModeWords = "G61.1";
+  }
 }
 
 void MotionCodeAsWritten(Line& line, ConversionState& state, bool endsMotion) {

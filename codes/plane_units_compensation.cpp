@@ -36,11 +36,15 @@ void G21_G71(Line& line, ConversionState& state) {
   AppendWord(line, "G21");
 }
 
-void G40(Line& line, ConversionState&) { AppendWord(line, "G40"); }
+void G40(Line& line, ConversionState& state) {
+  AppendWord(line, "G40");
+  state.CutterCompensation = false;
+}
 
 // D (register, truncated) and P (a length, converted) follow; D is written first.
 void G41_G42(Line& line, ConversionState& state) {
   AppendWord(line, line.WordValue == 41.0 ? "G41" : "G42");
+  state.CutterCompensation = true;
   bool dGiven = false, pGiven = false;
   std::int32_t d = 0;
   double p = 0.0;

@@ -1,5 +1,6 @@
 // G54-G59 (work coordinate systems), G61/G64 (path modes), G68 (rotation). Passed through
-// with their words; no offset, path mode or rotation is kept.
+// with their words; no offset or rotation is kept. The path mode is kept for the drilling
+// cycles, which run in G61 and restore it.
 #include <array>
 
 #include "codes/codes.h"
@@ -21,15 +22,23 @@ void G59(Line& line, ConversionState& state) {
   if (pGiven) AppendIntegerWord(line, 'P', offsetNumber);
 }
 
-void G61(Line& line, ConversionState&) { AppendWord(line, "G61"); }
+void G61(Line& line, ConversionState& state) {
+  AppendWord(line, "G61");
+  state.ExactPath = true;
+}
 
 // In a reading that gives a block's words to their code, G64 takes its P and Q tolerances
 // (lengths); otherwise a P after it is a dwell, as anywhere.
+// The words written are kept: a drilling cycle restores the mode with them.
 void G64(Line& line, ConversionState& state) {
+  const std::size_t at = line.OutLine.size();
   AppendWord(line, "G64");
-  if (!state.Run.Reading->BlockWordsAnywhere) return;
-  while (TakeFollowingWord(line, "PQ", false, state.InchUnits))
-    AppendFixedWord(line, line.FollowingLetter, Mul(line.FollowingValue, line.UnitFactor));
+  if (state.Run.Reading->BlockWordsAnywhere) {
+    while (TakeFollowingWord(line, "PQ", false, state.InchUnits))
+      AppendFixedWord(line, line.FollowingLetter, Mul(line.FollowingValue, line.UnitFactor));
+  }
+  state.ExactPath = false;
+  state.PathModeWords.assign(line.OutLine, at, line.OutLine.size() - at - 1);
 }
 
 // A, B, R and I as read (never converted), written in the order A, B, I, R.

@@ -27,6 +27,18 @@ void NoteLegacyXzArc(ArcNotes& notes, std::int64_t sourceLine) {
   notes.Listed.push_back({.Kind = NoteKind::LegacyXzArc, .Line = sourceLine});
 }
 
+void NoteArcUnderCompensation(ArcNotes& notes, std::int64_t sourceLine) {
+  if (notes.UnderCompensationAt >= notes.Listed.size()) {
+    notes.UnderCompensationAt = notes.Listed.size();
+    notes.Listed.push_back(
+        {.Kind = NoteKind::ArcsUnderCompensation, .Line = sourceLine, .Count = 1, .LastLine = sourceLine});
+    return;
+  }
+  Note& note = notes.Listed[notes.UnderCompensationAt];
+  ++note.Count;
+  note.LastLine = sourceLine;
+}
+
 std::vector<Note> NotesOf(const ArcNotes& notes) {
   std::vector<Note> all = notes.Listed;
   if (notes.OffCircleArcs > kMostOffCircleNotes)

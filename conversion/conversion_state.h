@@ -3,7 +3,9 @@
 // The rotary axes A, B and C stay in the program's own units and are never scaled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "conversion/arc_notes.h"
@@ -40,6 +42,7 @@ struct ConversionState {
   bool InchUnits = false;             // G20 G70 set, G21 G71 clear
   bool Incremental = false;           // G91 set, G90 clear
   bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
+  bool CutterCompensation = false;    // G41/G42 set, G40 clear
 
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int64_t ArcsWritten = 0;  // arcs written as segments
@@ -63,6 +66,27 @@ struct ConversionState {
   double CycleQ = 0.0;          // Q, the peck depth of G73 and G83
   double CycleP = 0.0;          // P, seconds: the dwell of G82 and G89
   double CycleStartZ = 0.0;     // mm: the Z where the cycles in force began
+  // A cycle read but not yet written: its moves go out once the rest of its line has been
+  // read, so that a word that refuses the line stops them, and every word of the line (G98 or
+  // G99 after the cycle's code, G61 or G64) acts for them.
+  struct PendingCycle {
+    bool Pending = false;
+    std::int32_t Code = 0;
+    std::int32_t Repeats = 1;  // L
+    double X = 0.0, Y = 0.0;   // mm: the first hole, before the first step
+    double StepX = 0.0, StepY = 0.0;  // mm: from hole to hole under G91, 0 otherwise
+    double R = 0.0, Bottom = 0.0;     // mm: the R plane and the depth
+    double Q = 0.0, P = 0.0;          // mm, seconds
+    bool FeedGiven = false;
+    double Feed = 0.0;        // mm/min: the cycle line's F
+    std::size_t OutAt = 0;    // where in OutLine the moves go: after the words in front of the cycle
+  } Cycle;
+
+  // The path control mode (standard reading): LinuxCNC starts in G64 and runs a cycle in G61,
+  // restoring the mode after it. ExactPath: G61 is in force; else PathModeWords restore the
+  // mode in force ("G64", "G64 P0.0100", "G61.1").
+  bool ExactPath = false;
+  std::string PathModeWords = "G64";
 
   ArcNotes Notes;                            // for the user, never output
   std::vector<UnknownCodeUse> UnknownCodes;  // kept as comments, in the order first met; for the user

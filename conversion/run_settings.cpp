@@ -72,6 +72,7 @@ RunSettings RunSettingsFrom(const ConversionSettings& settings) {
   if (!settings.MaxDeviationText.empty())
     run.MaxDeviation = LimitValue(settings.MaxDeviationText, kMaxDeviationRefusal);
   run.SegmentBound = settings.SegmentBound;
+  run.PeckBound = settings.PeckBound;
   run.IncrementalArcCentresAtStart = settings.ArcCentres == ArcCentreStart::FromReading
                                          ? run.Reading->IncrementalArcCentres
                                          : settings.ArcCentres == ArcCentreStart::Incremental;

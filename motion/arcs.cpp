@@ -719,6 +719,7 @@ void G2_G3(Line& line, ConversionState& state) {
   state.MotionMode = code;
   line.ArcRun = true;
   if (!reading.XzSeenFromPlusY && state.Plane == ArcPlane::XZ) NoteLegacyXzArc(state.Notes, line.SourceLine);
+  if (state.CutterCompensation) NoteArcUnderCompensation(state.Notes, line.SourceLine);
 
   Arc arc = StartArc(code, state, reading);
   const std::array<bool, 3> set = LinearAxesSet(state);

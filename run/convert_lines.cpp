@@ -120,6 +120,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
         if (NextWord(line)) DispatchWord(line, state);
         SpillLongOutLine(line);
       }
+      if (state.Cycle.Pending) WritePendingCycle(line, state);
       if (!line.PassedTail.empty()) WritePassedTail(line, state, passed.Code);
     } catch (ConversionError& e) {
       e.Place = ErrorPlace{j + 1, std::string(source)};

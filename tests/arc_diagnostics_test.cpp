@@ -135,6 +135,17 @@ TEST(ArcNotes, LegacyXzArcsOnce) {
             (Lines{"line 2 off 5.0000", "line 5 legacy XZ"}));
 }
 
+// Arcs written as segments while G41/G42 is in force: one note for all of them, counting them,
+// from the first one's line to the last one's; none after G40.
+TEST(ArcNotes, ArcsUnderCutterCompensation) {
+  const std::string arcs = "G0 X0 Y0\nG41 D1\nG2 X10 Y0 I5 J0\nG1 X20\nG42 D1\nG3 X30 Y0 I5 J0\nG40\n"
+                           "G2 X40 Y0 I5 J0\n";
+  EXPECT_EQ(Notes(arcs, kStandard), Lines{"2 under compensation, lines 3-6"});
+  EXPECT_EQ(Notes("G0 X0 Y0\nG41\nG2 X10 Y0 I5 J0\nG40\nG2 X20 Y0 I5 J0", kStandard),
+            Lines{"1 under compensation, lines 3-3"});
+  EXPECT_EQ(Notes("G0 X0 Y0\nG41 D1\nG1 X10\nG40\nG2 X20 Y0 I5 J0", kStandard), Lines{});
+}
+
 // An R arc in the legacy reading: the cause of the error, not a note.
 TEST(ArcNotes, RadiusFormInTheLegacyReadingIsTheCause) {
   struct Case {
@@ -261,6 +272,17 @@ TEST_F(NotesReachTheUser, CommandLineWordsEveryKindOfNoteOnItsLine) {
   EXPECT_EQ(err, in + ": 21 arcs end up to 7.0000 mm off their circle: lines 2-42\n" + in +
                      ":46: XZ arcs turn as the legacy reading has them, the other way from RS274 controllers "
                      "(--reading standard)\n");
+}
+
+TEST_F(NotesReachTheUser, CommandLineWordsArcsUnderCutterCompensation) {
+  const std::string in = "chordwright-convert: " + Path("in.nc");
+  std::string err;
+  Write("in.nc", "G0 X0 Y0\nG41 D1\nG2 X10 Y0 I5 J0\nG1 X20\nG3 X30 Y0 I5 J0\nG40\n");
+  EXPECT_EQ(RunCommandLine({"--quiet", "--reading", "standard", Path("in.nc"), Path("out.nc")}, err), 0);
+  EXPECT_EQ(err, in + ": arcs under cutter compensation: lines 3-5\n");
+  Write("in.nc", "G0 X0 Y0\nG41 D1\nG2 X10 Y0 I5 J0\nG40\n");
+  EXPECT_EQ(RunCommandLine({"--quiet", "--force", "--reading", "standard", Path("in.nc"), Path("out.nc")}, err), 0);
+  EXPECT_EQ(err, in + ":3: arc under cutter compensation\n");
 }
 
 TEST_F(NotesReachTheUser, CommandLineOptionsAndTheirUsageErrors) {

@@ -136,22 +136,35 @@ TEST(DrillingCycles, LinesAsWritten) {
     const char* lines;
     const char* entry;
   } cases[] = {
-      // F on the first feed; each move a line of its own with only the axes that change.
-      {"G98 G81 X10 Y10 Z-2 R1 F150", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000"},
+      // F on the first feed; each move a line of its own with only the axes that change; G61
+      // before the moves and the mode in force (G64 at the start) after them.
+      {"G98 G81 X10 Y10 Z-2 R1 F150",
+       "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000\r\nG64"},
       // The other words of the line stay in front of the moves and behind them.
       {"N20 G99 G82 X10 Y10 Z-2 R1 P0.5 M8",
-       "N20 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000 M8"},
+       "N20 G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000\r\nG64 M8"},
       // The cycle's words wherever they stand on its line (comments are upper-cased as on any line).
-      {"G81 X10 M8 Y10 (hole) Z-2 R1", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000 M8 (hole)"},
+      {"G81 X10 M8 Y10 (hole) Z-2 R1",
+       "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64 M8 (hole)"},
       // Under G91 the moves are written as increments.
-      {"G91 G81 X10 Z-3 R-4", "G91 G0 X10.0000\r\nG0 Z-4.0000\r\nG1 Z-3.0000\r\nG0 Z3.0000"},
+      {"G91 G81 X10 Z-3 R-4", "G91 G61 G0 X10.0000\r\nG0 Z-4.0000\r\nG1 Z-3.0000\r\nG0 Z3.0000\r\nG64"},
       // A move on the line before the cycle keeps its own line.
-      {"G1 X1 G81 Z-2 R1", "G1 X1.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000"},
+      {"G1 X1 G81 Z-2 R1", "G1 X1.0000\r\nG61 G0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
+      // G98 or G99 after the cycle's code acts for its line, as every word of a line.
+      {"G99\nG81 G98 X10 Y10 Z-2 R1", "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z5.0000\r\nG64"},
+      {"G98\nG81 X10 Y10 Z-2 R1 G99", "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
+      // The path mode the program set comes back after the moves; in G61 none is written.
+      {"G64 P0.01 Q0.02\nG81 X10 Y10 Z-2 R1",
+       "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64 P0.0100 Q0.0200"},
+      {"G61.1\nG81 X10 Y10 Z-2 R1", "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG61.1"},
+      {"G61\nG81 X10 Y10 Z-2 R1", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000"},
+      // From below R the tool rises to it before LinuxCNC turns to G61.
+      {"G0 Z-1\nG81 X10 Y10 Z-2 R1", "G0 Z1.0000\r\nG61 G0 X10.0000 Y10.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
       // G98, G99 and G80 write nothing.
       {"G98", ""},
       {"G99 G81 X10 Y10 Z-2 R1\nG80", ""},
       // A later hole's line may give its own F.
-      {"G81 X10 Y10 Z-2 R1\nX20 F150", "G0 X20.0000\r\nG1 F150 Z-2.0000\r\nG0 Z1.0000"},
+      {"G81 X10 Y10 Z-2 R1\nX20 F150", "G61 G0 X20.0000\r\nG1 F150 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
   };
   for (const Case& c : cases) EXPECT_EQ(Last(start + c.lines), c.entry) << c.lines;
 }
@@ -167,6 +180,9 @@ TEST(DrillingCycles, RunningTimeCountsEveryMoveAndDwell) {
       // The cycle line's F120 times its feed and stays in force, and lifts the rapids as a G1
       // F120 line would: 3 + 2.4 + 1.5 + 1.5 (back to R) + 2.5 (the G1 of 5 mm).
       {"G21 F60\nG0 X0 Y0 Z5\nG99 G81 X3 Y4 Z-2 R1 F120\nG80\nG1 X0 Y0", "10.90"},
+      // X and Y not set before the cycle line names them: the move to the hole adds no travel
+      // along them (not from 999): 2.4 + 3 + 1.8.
+      {"G21 F60\nG0 Z5\nG99 G81 X3 Y4 Z-2 R1", "7.20"},
   };
   for (const Case& c : cases) {
     const testing::Conversion converted = testing::Convert(c.program, "1", "10", kStandard);
@@ -206,6 +222,86 @@ TEST(DrillingCycles, ObserverIsToldOfEveryMove) {
   }
 }
 
+// X and Y the program had not set: the cycle line that names them sets them, and the move
+// to the hole starts there, not at the placeholder of a position not known.
+TEST(DrillingCycles, CycleLineSetsTheAxesItNames) {
+  EXPECT_EQ(Last("G0 Z5\nG99 G81 X10 Y10 Z-2 R1\nG80\nG0 X10 Y10 Z5"), "G0 Z5.0000");
+  Recorder seen;
+  ConversionSettings settings;
+  settings.Reading = kStandard;
+  ConvertLines(SplitLines("G0 Z5\nG99 G81 X10 Y10 Z-2 R1"), settings, {.Moves = &seen});
+  ASSERT_EQ(seen.Moves.size(), 5u);
+  const Move& toHole = seen.Moves[1];
+  EXPECT_EQ(toHole.Start.X, 10.0);
+  EXPECT_EQ(toHole.Start.Y, 10.0);
+  EXPECT_EQ(toHole.Start.Z, 5.0);
+  EXPECT_EQ(toHole.AxisSet, (std::array<bool, 3>{true, true, true}));
+}
+
+// G73 and G83 feed down by Q until the depth; where R - Z is a whole number of pecks, the
+// last peck ends at the depth and no further feed goes there.
+TEST(DrillingCycles, PecksThatReachTheDepthExactly) {
+  struct Case {
+    const char* line;
+    const char* entry;
+  } cases[] = {
+      {"G73 X0 Y0 Z-2 R2 Q2",
+       "G61 G0 Z2.0000\r\nG1 Z0.0000\r\nG0 Z0.2540\r\nG1 Z-2.0000\r\nG0 Z2.0000\r\nG64"},
+      {"G83 X0 Y0 Z-2 R2 Q2",
+       "G61 G0 Z2.0000\r\nG1 Z0.0000\r\nG0 Z2.0000\r\nG0 Z0.2540\r\nG1 Z-2.0000\r\nG0 Z2.0000\r\nG64"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Last(std::string("G0 X0 Y0 Z5\nG99 ") + c.line), c.entry) << c.line;
+}
+
+// A word that refuses the line stops the cycle on it before any of its moves.
+TEST(DrillingCycles, RefusedLineWritesNoMoves) {
+  Recorder seen;
+  ConversionSettings settings;
+  settings.Reading = kStandard;
+  EXPECT_THROW(ConvertLines(SplitLines("G0 X0 Y0 Z5\nG81 X10 Y10 Z-2 R1 L3 A5"), settings, {.Moves = &seen}),
+               ConversionError);
+  EXPECT_EQ(seen.Moves.size(), 1u);  // the G0 only
+}
+
+// A line whose words after the cycle could write more than a line holds before it is passed
+// on (a long comment) gets the cycle's moves at once, and the words after them whole.
+TEST(DrillingCycles, LongLineKeepsItsWordsWhole) {
+  const std::string comment = "(" + std::string(1100000, 'c') + ")";
+  ConversionSettings settings;
+  settings.Reading = kStandard;
+  testing::StringSink sink;
+  ConvertLines(SplitLines("G0 X0 Y0 Z5\nN10 G90 G17 G21 G40 G49 G81 X10 Y10 Z-2 R1 " + comment +
+                          " M8 (0123456789012345678901234567)"),
+               settings, {.Body = &sink});
+  EXPECT_NE(sink.body.find("G0 Z1.0000\r\nG64 " + comment + "M8 (0123456789012345678901234567)\r\n"),
+            std::string::npos)
+      << sink.body.substr(sink.body.size() - 200);
+}
+
+// A cycle line may need at most the peck bound of pecks, its holes together (a hole is one
+// peck at least).
+TEST(DrillingCycles, PeckBound) {
+  const std::string start = "G0 X0 Y0 Z5\n";
+  EXPECT_EQ(Last(start + "G83 X1 Y1 Z-1 R1 Q0.00000000000000000001 F100"),
+            "error: Drilling cycle G83 on line 2 needs more than 1000000 pecks");
+  EXPECT_EQ(Last(start + "G81 X1 Y1 Z-1 R1 F100 L2000000000"),
+            "error: Drilling cycle G81 on line 2 needs more than 1000000 pecks");
+  ConversionSettings settings;
+  settings.Reading = kStandard;
+  settings.PeckBound = 12;
+  // Four feeds a hole (R1 to Z-1 by 0.5): three holes are twelve, four are too many.
+  EXPECT_NO_THROW(ConvertLines(SplitLines(start + "G73 X1 Y1 Z-1 R1 Q0.5 L3"), settings));
+  try {
+    ConvertLines(SplitLines(start + "G73 X1 Y1 Z-1 R1 Q0.5 L4"), settings);
+    ADD_FAILURE() << "not refused";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "Drilling cycle G73 on line 2 needs more than 12 pecks");
+  }
+  settings.PeckBound = 3;
+  EXPECT_NO_THROW(ConvertLines(SplitLines(start + "G81 X1 Y1 Z-1 R1 L3"), settings));
+  EXPECT_THROW(ConvertLines(SplitLines(start + "G81 X1 Y1 Z-1 R1 L4"), settings), ConversionError);
+}
+
 TEST(DrillingCycles, ProgramsRefusedWithTheirLine) {
   struct Case {
     const char* program;
@@ -243,7 +339,7 @@ TEST(DrillingCycles, ProgramsRefusedWithTheirLine) {
   };
   for (const Case& c : cases) EXPECT_EQ(Last(c.program), std::string("error: ") + c.error) << c.program;
   // An R word with X, Y or Z drills with that R.
-  EXPECT_EQ(Last("G0 X0 Y0 Z5\nG99 G81 X10 Y10 Z-2 R1\nR2 X20"), "G0 X20.0000 Z2.0000\r\nG1 Z-2.0000\r\nG0 Z2.0000");
+  EXPECT_EQ(Last("G0 X0 Y0 Z5\nG99 G81 X10 Y10 Z-2 R1\nR2 X20"), "G61 G0 X20.0000 Z2.0000\r\nG1 Z-2.0000\r\nG0 Z2.0000\r\nG64");
 }
 
 // Tapping and boring with spindle stops need the controller: they pass through as written,

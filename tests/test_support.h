@@ -77,6 +77,9 @@ inline std::string Shown(const Note& note) {
       return "line " + std::to_string(note.Line) + " legacy XZ";
     case NoteKind::MoreArcsOffCircle:
       return std::to_string(note.Count) + " more off";
+    case NoteKind::ArcsUnderCompensation:
+      return std::to_string(note.Count) + " under compensation, lines " + std::to_string(note.Line) + "-" +
+             std::to_string(note.LastLine);
   }
   return {};
 }

@@ -111,6 +111,12 @@ TEST(WindowTexts, EveryKindOfNoteWithItsLine) {
       "(--reading standard)");
   EXPECT_EQ(NotesReport({}, {}, {notes[0]}).Text.toStdString(),
             "line 12: arc ends 0.0050 mm off its circle");
+  EXPECT_EQ(NotesReport({}, {}, {{.Kind = NoteKind::ArcsUnderCompensation, .Line = 20, .Count = 3, .LastLine = 31}})
+                .Text.toStdString(),
+            "arcs under cutter compensation: lines 20-31");
+  EXPECT_EQ(NotesReport({}, {}, {{.Kind = NoteKind::ArcsUnderCompensation, .Line = 20, .Count = 1, .LastLine = 20}})
+                .Text.toStdString(),
+            "line 20: arc under cutter compensation");
 
   std::vector<Note> manyKinds;  // kinds yet to come are listed as the others are
   for (int kind = 0; kind < 23; ++kind)

@@ -27,6 +27,8 @@ using namespace chordwright;
 
 // Low enough that the widest arc of an input runs fast; the contract uses this bound.
 constexpr std::int64_t kSegmentBound = 1000;
+// The same for the pecks of a drilling cycle line, its holes together.
+constexpr std::int64_t kPeckBound = 1000;
 
 // Most output bytes of anything but arc segments per word of the program: a straight move
 // writes G, F, G53 and six axes, each at most 24 bytes with its space.
@@ -35,6 +37,12 @@ constexpr std::size_t kWordBytes = 200;
 constexpr std::size_t kArcBytes = 64;
 // Per segment: "G1", six axes of at most 24 bytes, " G53" and the line end.
 constexpr std::size_t kSegmentBytes = 160;
+// Per drilling cycle: the rise to R, G61 and the path mode written back after the moves.
+constexpr std::size_t kCycleBytes = 128;
+// Per peck: a hole of n pecks (every hole counts one at least) writes at most 7 + 3 (n - 1)
+// lines (to X/Y, to R, each peck's feed and two rapids, a dwell, the way out), each "G0" or
+// "G1", an F and three axes of at most 24 bytes and the line end.
+constexpr std::size_t kPeckBytes = 7 * 104;
 
 [[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
   std::fprintf(stderr, "contract broken: %s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
@@ -53,20 +61,30 @@ bool IsArcLetter(char c) {
   return std::string_view("GXYZABCIJKR").find(c) != std::string_view::npos;
 }
 
+// A letter whose word can run a drilling cycle: its G code, or a bare X, Y, Z or R that
+// continues it.
+bool IsCycleLetter(char c) {
+  c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return std::string_view("GXYZR").find(c) != std::string_view::npos;
+}
+
 // Output can never exceed: every line's CR LF, every comment byte (twice, for the spaces
-// normalisation may insert), a fixed amount per word, and per word that can start an arc
-// the arc's own text plus the most segments one arc may have.
+// normalisation may insert), a fixed amount per word, per word that can start an arc the
+// arc's own text plus the most segments one arc may have, and per word that can run a
+// drilling cycle the most pecks one cycle line may have.
 std::size_t OutputBound(const std::vector<std::string_view>& lines) {
-  std::size_t bytes = 0, words = 0, arcs = 0;
+  std::size_t bytes = 0, words = 0, arcs = 0, cycles = 0;
   for (std::string_view line : lines) {
     bytes += line.size();
     for (char c : line) {
       if (static_cast<unsigned char>(c) > 32) ++words;
       if (IsArcLetter(c)) ++arcs;
+      if (IsCycleLetter(c)) ++cycles;
     }
   }
   return 2 * lines.size() + 2 * bytes + kWordBytes * words +
-         arcs * (kArcBytes + kSegmentBytes * static_cast<std::size_t>(kSegmentBound));
+         arcs * (kArcBytes + kSegmentBytes * static_cast<std::size_t>(kSegmentBound)) +
+         cycles * (kCycleBytes + kPeckBytes * static_cast<std::size_t>(kPeckBound));
 }
 
 // "Arc on line N" + tail, with N a line of the program; returns N or 0.
@@ -94,12 +112,20 @@ std::int64_t MisreadArcLine(std::string_view text) {
   return 0;
 }
 
-// "Drilling cycle G81 on line N: " + what is wrong; returns N or 0.
+// "Drilling cycle G81 on line N: " + what is wrong, or "Drilling cycle G81 on line N needs
+// more than B pecks" with B the peck bound; returns N or 0.
 std::int64_t DrillingCycleLine(std::string_view text) {
   if (!text.starts_with("Drilling cycle G")) return 0;
   const std::size_t on = text.find(" on line ");
+  if (on == std::string_view::npos) return 0;
+  const std::string boundTail = " needs more than " + std::to_string(kPeckBound) + " pecks";
+  if (text.ends_with(boundTail)) {
+    const std::size_t end = text.size() - boundTail.size();
+    if (end < on + 9) return 0;
+    return ArcLine("Arc on line " + std::string(text.substr(on + 9, end - on - 9)), "");
+  }
   const std::size_t colon = text.find(": ");
-  if (on == std::string_view::npos || colon == std::string_view::npos || colon < on) return 0;
+  if (colon == std::string_view::npos || colon < on) return 0;
   return ArcLine("Arc on line " + std::string(text.substr(on + 9, colon - on - 9)), "");
 }
 
@@ -161,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.Attribution = std::string(options.substr(1));
   }
   settings.SegmentBound = kSegmentBound;
+  settings.PeckBound = kPeckBound;
   // The front ends refuse a limit that is not a positive number before any run.
   if (!IsPositiveNumberText(settings.MaxSegmentLengthText) || !IsPositiveNumberText(settings.MaxAngleText)) return 0;
 
