@@ -45,6 +45,10 @@ struct ReadingRules {
                                        // where the angles put it on the start circle
   bool IncrementalArcCentres;          // I, J and K relative to the start until G90.1 (unless the
                                        // user says otherwise)
+  bool TurnsWord;                      // P on an arc line is its number of turns (a whole number from 1)
+  bool CentreRequired;                 // an arc without I, J, K or R ends the run
+  bool SpiralArcs;                     // an end off the start circle within an RS274 controller's
+                                       // tolerance is reached by a spiral; past it the run ends
 
   // The extruder.
   bool ExtruderAxis;  // E on G0 to G3 moves (the position, or the amount after M83), in G92, and
@@ -83,6 +87,9 @@ inline constexpr ReadingRules kReadings[] = {
      .XzSeenFromPlusY = false,
      .EndsAtProgrammedPoint = false,
      .IncrementalArcCentres = false,
+     .TurnsWord = false,
+     .CentreRequired = false,
+     .SpiralArcs = false,
      .ExtruderAxis = false,
      .DrillingCycles = false,
      .PassThrough = false,
@@ -101,6 +108,9 @@ inline constexpr ReadingRules kReadings[] = {
      .XzSeenFromPlusY = true,
      .EndsAtProgrammedPoint = true,
      .IncrementalArcCentres = true,
+     .TurnsWord = true,
+     .CentreRequired = true,
+     .SpiralArcs = true,
      .ExtruderAxis = true,
      .DrillingCycles = true,
      .PassThrough = true,

@@ -47,6 +47,7 @@ struct SegmentJob {
   SegmentPlan Plan;
   int First = 0, Second = 1, Normal = 2;  // the plane's axes, 0 X, 1 Y, 2 Z
   double Radius = 0.0;
+  double RadiusStep = 0.0;  // a spiral's change of radius a segment; 0 for a circle
   double CentreFirst = 0.0, CentreSecond = 0.0;
   double Angle = 0.0;                   // where the segment before FirstSegment ends (the arc's start angle for 0)
   std::array<double, 3> Start{};        // the arc's start, X, Y, Z in mm

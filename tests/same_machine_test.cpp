@@ -1,0 +1,113 @@
+// What a controller does with the original program, the converted program makes it do: arcs
+// refused where RS274 controllers refuse them, their turns and spirals, and the position
+// followed through offsets and machine-coordinate moves. Expected values worked out by hand
+// and checked with LinuxCNC 2.9's interpreter on both programs.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace chordwright {
+namespace {
+
+using testing::Convert;
+
+constexpr ReadingMode kLegacy = ReadingMode::Legacy;
+constexpr ReadingMode kStandard = ReadingMode::Standard;
+
+// The last entry of a program, or "error: " and the error text (limits 100 mm, 90 degrees).
+std::string Last(std::string_view program, ReadingMode reading = kStandard) {
+  testing::Conversion c = Convert(program, "100", "90", reading);
+  if (!c.Error.empty()) return "error: " + c.Error;
+  return c.Entries.empty() ? std::string() : c.Entries.back();
+}
+
+struct Case {
+  const char* program;
+  const char* last;
+};
+
+
+template <std::size_t N>
+void ExpectLast(const Case (&cases)[N], ReadingMode reading = kStandard) {
+  for (const Case& c : cases) EXPECT_EQ(Last(c.program, reading), c.last) << c.program;
+}
+
+TEST(SameMachine, ArcsRefusedWhereTheirStartIsNotKnown) {
+  // A helix whose third axis was never set climbs from nowhere: refused in both readings.
+  const Case cases[] = {
+      {"G0 X0 Y0\nG2 X10 Y0 Z0 I5 J0 F100", "error: Arc on line 2 starts where the program has not set its position"},
+      {"G0 X0 Y0\nG91\nG2 X10 Y0 Z-1 I5 J0 F100",
+       "error: Arc on line 3 starts where the program has not set its position"},
+      {"G18\nG0 X0 Z0\nG2 X10 Z0 Y1 I5 K0", "error: Arc on line 3 starts where the program has not set its position"},
+      // Set, or not named: the arc runs.
+      {"G0 X0 Y0 Z0\nG2 X10 Y0 Z-1 I5 J0 F100", "G1 F100 X5.0000 Y5.0000 Z-0.5000\r\nG1 X10.0000 Y0.0000 Z-1.0000"},
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0 F100", "G1 F100 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+  };
+  ExpectLast(cases);
+  EXPECT_EQ(Last("G0 X0 Y0\nG2 X10 Y0 Z0 I0 J0 F100", kLegacy),
+            "error: Arc on line 2 starts where the program has not set its position");
+}
+
+TEST(SameMachine, ArcWithoutCentreWords) {
+  const Case cases[] = {
+      {"G0 X0 Y0\nG02 X1 Y1", "error: Arc on line 2 has no centre: give I, J, K or R"},
+      {"G0 X0 Y0\nG2 X1 Y1\nG3 X2 Y2", "error: Arc on line 2 has no centre: give I, J, K or R"},
+      {"G0 X0 Y0\nG2 X10 Y0 I5\nX0 Y0", "error: Arc on line 3 has no centre: give I, J, K or R"},
+  };
+  ExpectLast(cases);
+  const testing::Conversion c = Convert("G0 X0 Y0\nG2 X1 Y1", "1", "10", kStandard);
+  EXPECT_EQ(c.Cause, ErrorCause::ArcWithoutCentre);
+}
+
+// P on an arc line: its number of turns, the helix spread over all of them.
+TEST(SameMachine, ArcTurns) {
+  const Case cases[] = {
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0 P2",
+       "G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000\r\nG1 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000\r\n"
+       "G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+      {"G0 X0 Y0 Z0\nG2 X0 Y0 Z-3 I5 J0 P3",
+       "G1 X5.0000 Y5.0000 Z-0.2500\r\nG1 X10.0000 Y0.0000 Z-0.5000\r\nG1 X5.0000 Y-5.0000 Z-0.7500\r\n"
+       "G1 X0.0000 Y0.0000 Z-1.0000\r\nG1 X5.0000 Y5.0000 Z-1.2500\r\nG1 X10.0000 Y0.0000 Z-1.5000\r\n"
+       "G1 X5.0000 Y-5.0000 Z-1.7500\r\nG1 X0.0000 Y0.0000 Z-2.0000\r\nG1 X5.0000 Y5.0000 Z-2.2500\r\n"
+       "G1 X10.0000 Y0.0000 Z-2.5000\r\nG1 X5.0000 Y-5.0000 Z-2.7500\r\nG1 X0.0000 Y0.0000 Z-3.0000"},
+      {"G0 X0 Y0\nG3 X10 Y0 I5 J0 P1", "G1 X5.0000 Y-5.0000\r\nG1 X10.0000 Y0.0000"},
+      // LinuxCNC refuses any other P on an arc.
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0 P0", "error: Arc on line 2 has P0: P gives its turns, a whole number from 1"},
+      {"G0 X0 Y0\nG2 X10 Y0 I5 J0 P1.5", "error: Arc on line 2 has P1.5: P gives its turns, a whole number from 1"},
+  };
+  ExpectLast(cases);
+  // The running time counts every turn: half a circle and a whole one, 47.1239 mm at 100 mm/min.
+  const testing::Conversion c = Convert("F100\nG0 X0 Y0\nG2 X10 Y0 I5 J0 P2", "1", "10", kStandard);
+  EXPECT_NE(c.Header.find("28.27 Seconds"), std::string::npos) << c.Header;
+}
+
+// The end off the start circle: refused where LinuxCNC refuses it, else a spiral.
+TEST(SameMachine, RadiusMismatch) {
+  const Case cases[] = {
+      {"G0 X0 Y0\nG2 X10 Y0 I2 J0",
+       "error: Arc on line 2 ends 6.0000 mm off its circle (radius 2.0000 at its start, 8.0000 at its end): more "
+       "than a controller accepts"},
+      // 0.03 mm on a radius of 5: over both 0.0283 mm and 0.1 %.
+      {"G0 X0 Y0\nG2 X10.03 Y0 I5 J0",
+       "error: Arc on line 2 ends 0.0300 mm off its circle (radius 5.0000 at its start, 5.0300 at its end): more "
+       "than a controller accepts"},
+      // 0.02 mm: within; the radius grows evenly, 5.01 at the half.
+      {"G0 X0 Y0\nG2 X10.02 Y0 I5 J0", "G1 X5.0000 Y5.0100\r\nG1 X10.0200 Y0.0000"},
+      // 0.035 mm on a radius of 40: over 0.0283 mm but under 0.1 %; 0.045 mm is over both.
+      {"G0 X0 Y0\nG2 X80.035 Y0 I40 J0", "G1 X40.0000 Y40.0175\r\nG1 X80.0350 Y0.0000"},
+      {"G0 X0 Y0\nG2 X80.045 Y0 I40 J0",
+       "error: Arc on line 2 ends 0.0450 mm off its circle (radius 40.0000 at its start, 40.0450 at its end): more "
+       "than a controller accepts"},
+      // An inch program has the inch tolerance: 0.0022 in is within 0.002 x 2^0.5 in.
+      {"G20\nG0 X0 Y0\nG2 X1.0022 Y0 I0.5 J0",
+       "G1 X12.7000 Y12.7279\r\nG1 X25.4559 Y0.0000"},
+      {"G0 X0 Y0\nG2 X10 Y0 I0.001 J0",
+       "error: Arc on line 2 has no radius: its centre is where it starts or ends"},
+  };
+  ExpectLast(cases);
+  // The legacy reading keeps its own: the arc on the start circle, a note.
+  EXPECT_EQ(Last("G0 X0 Y0\nG90.1\nG2 X10 Y0 I2 J0", kLegacy).substr(0, 3), "G1 ");
+}
+
+}  // namespace
+}  // namespace chordwright
