@@ -669,6 +669,10 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   state.SetA = state.SetA || arc.RotaryNamed[0];
   state.SetB = state.SetB || arc.RotaryNamed[1];
   state.SetC = state.SetC || arc.RotaryNamed[2];
+  for (int i = 0; i < 3; ++i) {
+    if (arc.Named[i]) state.LostAxes &= ~(1u << (kAxisX + i));
+    if (arc.RotaryNamed[i]) state.LostAxes &= ~(1u << (kAxisA + i));
+  }
   if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ}, startSet);
   ++state.ArcsWritten;
   state.SegmentsWritten += n;
@@ -797,7 +801,8 @@ void G2_G3(Line& line, ConversionState& state) {
   const bool startUnset = !set[p.First] || !set[p.Second];
   // Where a code has left the position unknown (G28, G38.2, ...), an arc has no start to turn
   // from: in a reading that passes such codes through, an arc from a position not set ends the run.
-  if (startUnset && reading.PassThrough)
+  const bool startLost = (state.LostAxes >> (kAxisX + p.First) & 1u) || (state.LostAxes >> (kAxisX + p.Second) & 1u);
+  if (startUnset && (reading.PassThrough || startLost))
     throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
                               " starts where the program has not set its position",
                           ErrorCause::ArcStartNotSet);

@@ -109,5 +109,80 @@ TEST(SameMachine, RadiusMismatch) {
   EXPECT_EQ(Last("G0 X0 Y0\nG90.1\nG2 X10 Y0 I2 J0", kLegacy).substr(0, 3), "G1 ");
 }
 
+// The position in the program's current coordinates through G92, G52, G92.1-G92.3, G10 L2
+// and L20 and a change of coordinate system, where the program gives the offsets; where only
+// the controller knows them, the axes concerned are not known (the next arc from them is
+// refused, the next move writes every axis it names).
+TEST(SameMachine, OffsetsMoveThePosition) {
+  constexpr const char* kNotSet3 = "error: Arc on line 3 starts where the program has not set its position";
+  constexpr const char* kNotSet4 = "error: Arc on line 4 starts where the program has not set its position";
+  const Case cases[] = {
+      {"G0 X1 Y2 Z3\nG92 X0 Y0 Z0\nG0 X1 Y2 Z3", "G0 X1.0000 Y2.0000 Z3.0000"},
+      {"G0 X0 Y0\nG92 X10 Y0\nG2 X0 Y-10 I-10 J0 F100", "G1 F100 X0.0000 Y-10.0000"},
+      {"G0 X1 Y2 Z3\nG92 X0\nG2 X10 Y2 I5 J0", "G1 X5.0000 Y7.0000\r\nG1 X10.0000 Y2.0000"},
+      // G52 replaces an offset that only the controller knew, until G92.1 clears it.
+      {"G0 X10 Y0\nG52 X10\nG2 X10 Y0 I5 J0", kNotSet3},
+      {"G92.1\nG0 X10 Y0\nG52 X10\nG2 X10 Y0 I5 J0", "G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+      {"G92.1\nG0 X1\nG92 X0\nG92.1\nG1 X1 F100", "G1 F100"},
+      {"G0 X1\nG92 X0\nG92.1\nG1 X1 F100", "G1 F100 X1.0000"},
+      {"G92.1\nG0 X1\nG92 X0\nG92.2\nG1 X1 F100", "G1 F100"},
+      {"G92.1\nG0 X1\nG92 X0\nG92.2\nG92.3\nG1 X0 F100", "G1 F100"},
+      {"G0 X1\nG92.3\nG1 X1 F100", "G1 F100 X1.0000"},
+      // A change of system: both offsets given (and no rotation) or the position is not known.
+      {"G54\nG10 L2 P1 X0 Y0 Z0 R0\nG10 L2 P2 X10 Y0 Z0 R0\nG0 X0 Y0 Z0\nG55\nG2 X-10 Y10 I0 J5",
+       "G1 X-15.0000 Y5.0000\r\nG1 X-10.0000 Y10.0000"},
+      {"G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X10 Y0 Z0\nG0 X0 Y0 Z0\nG55\nG2 X-10 Y10 I0 J5",
+       "error: Arc on line 6 starts where the program has not set its position"},
+      {"G54\nG10 L2 P1 X0 Y0 Z0 R0\nG0 X0 Y0 Z0\nG55\nG2 X-10 Y10 I0 J5",
+       "error: Arc on line 5 starts where the program has not set its position"},
+      {"G0 X0 Y0\nG55\nG2 X10 Y0 I5 J0", kNotSet3},
+      {"G0 X0 Y0\nG59.3\nG2 X10 Y0 I5 J0", kNotSet3},
+      {"G0 X0 Y0\nG54\nG54\nG0 X0 Y0", "G0 X0.0000 Y0.0000"},
+      // G10 on the system in force, or on one that may be.
+      {"G54\nG0 X0 Y0 Z0\nG10 L20 P1 X3 Y4\nG2 X3 Y14 I0 J5", "G1 X-2.0000 Y9.0000\r\nG1 X3.0000 Y14.0000"},
+      {"G54\nG10 L2 P1 X0 Y0 Z0 R0\nG0 X0 Y0 Z0\nG10 L2 P0 X2 Y0\nG2 X8 Y0 I5 J0",
+       "G1 X3.0000 Y5.0000\r\nG1 X8.0000 Y0.0000"},
+      {"G54\nG0 X0 Y0 Z0\nG10 L2 P1 X2\nG2 X10 Y0 I5 J0", kNotSet4},
+      {"G54\nG0 X0 Y0 Z0\nG10 L2 P2 X5\nG2 X10 Y0 I5 J0", "G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+      {"G0 X0 Y0 Z0\nG10 L2 P2 X5\nG2 X10 Y0 I5 J0", kNotSet3},
+      {"G54\nG0 X0 Y0 Z0\nG10 L1 P1 R1\nG2 X10 Y0 I5 J0", kNotSet4},
+  };
+  ExpectLast(cases);
+  // The legacy reading follows G92 and G52 too.
+  const Case legacy[] = {
+      {"G0 X1 Y2 Z3\nG92 X0 Y0 Z0\nG0 X1 Y2 Z3", "G0 X1.0000 Y2.0000 Z3.0000"},
+      {"G0 X1 Y2\nG52 X5\nG0 X1 Y2", "G0 X1.0000"},
+      {"G0 X0 Y0\nG52 X5\nG2 X10 Y0 I5 J0", kNotSet3},
+  };
+  ExpectLast(legacy, kLegacy);
+}
+
+// A G53 move is in machine coordinates: written with every word it has, and the axes it
+// names are not known after it.
+TEST(SameMachine, MachineCoordinateMoves) {
+  const testing::Conversion c =
+      Convert("G10 L2 P1 X5 Y5\nG0 X0 Y0 Z0\nG53 G1 X0 Y0 F300\nG0 X0 Y0", "1", "10", kStandard);
+  ASSERT_EQ(c.Error, "");
+  EXPECT_EQ(c.Entries[2], "G1 F300 G53 X0.0000 Y0.0000");
+  EXPECT_EQ(c.Entries[3], "G0 X0.0000 Y0.0000");
+  const Case cases[] = {
+      {"G0 X0 Y0 Z0\nG53 G0 Z0\nG0 Z0", "G0 Z0.0000"},
+      {"G0 X0 Y0 Z0\nG53 G0 Z0\nG0 X1 Y0 Z0", "G0 X1.0000 Z0.0000"},
+      {"G0 X0 Y0 Z0\nG53 G0 X0\nG2 X10 Y0 I5 J0", "error: Arc on line 3 starts where the program has not set its position"},
+      {"G0 X0 Y0 Z0\nG53 G0 Z0\nG2 X10 Y0 I5 J0", "G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+  };
+  ExpectLast(cases);
+  EXPECT_EQ(Last("G0 X0 Y0 Z0\nG0 G53 Z0\nG0 Z0", kLegacy), "G0 Z0.0000");
+}
+
+// Probing, threading and splines leave the position unknown, as homing does.
+TEST(SameMachine, FractionalCodesLeaveThePositionUnknown) {
+  for (const char* code : {"G38.2 Z-1 F10", "G38.3 Z-1 F10", "G38.4 Z-1 F10", "G38.5 Z-1 F10", "G33.1 Z-1 K1",
+                           "G5.1 X1 I1 J1 P1 Q1", "G5.2 X1 Y1 P1", "G92.2", "G30"}) {
+    const std::string program = std::string("G0 X5 Y5 Z5\n") + code + "\nG0 X5 Y5 Z5";
+    EXPECT_EQ(Last(program), "G0 X5.0000 Y5.0000 Z5.0000") << code;
+  }
+}
+
 }  // namespace
 }  // namespace chordwright

@@ -3,7 +3,7 @@
 (Max Straight segment length = 1.0000mm)
 (Max arc angle of segment around centre = 10.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 5.57 Seconds. )
+(Total Running Time minimum = 11.38 Seconds. )
 (plane, units, dwell, compensation)
 G21 
 (X1)
