@@ -20,11 +20,12 @@ void OWord(Line& line, ConversionState& state) {
   PassThroughWord(line, state);
 }
 
-// A feed on its own: mm/min after conversion; it may raise the rapid rate.
+// A feed on its own: mm/min after conversion; it may raise the rapid rate. In inverse time
+// (G93) it is 1 over the minutes of a move, as written.
 void FWord(Line& line, ConversionState& state) {
-  state.FeedRate = state.InchUnits ? Mul(line.WordValue, 25.4) : line.WordValue;
+  state.FeedRate = state.InchUnits && !state.InverseTime ? Mul(line.WordValue, 25.4) : line.WordValue;
   AppendNumberWord(line, 'F', state.FeedRate);
-  if (state.FeedRate > state.RapidRate) state.RapidRate = state.FeedRate;
+  if (!state.InverseTime && state.FeedRate > state.RapidRate) state.RapidRate = state.FeedRate;
 }
 
 // M codes the converter knows are written as their integer code; any other, and any number

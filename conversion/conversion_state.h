@@ -59,6 +59,7 @@ struct ConversionState {
   bool InchUnits = false;             // G20 G70 set, G21 G71 clear
   bool Incremental = false;           // G91 set, G90 clear
   bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
+  bool InverseTime = false;           // G93 set, G94 clear: F is 1 over a move's minutes, never converted
 
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int64_t ArcsWritten = 0;  // arcs written as segments

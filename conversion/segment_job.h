@@ -26,6 +26,10 @@ struct SegmentPlan {
   int LinearCount = 0;
   int RotaryAxes[3] = {};
   int RotaryCount = 0;
+  // In inverse time (G93) every line carries its F, " F" and the number: the arc's F times
+  // the count, so that the segments take the arc's time.
+  std::array<char, 40> FeedText{};
+  std::uint8_t FeedSize = 0;
   const OutputForm* Form = &kOutputForm;  // how the lines are written
   std::string_view LineEnd;               // the form's line end for the arc's plane, after G53 when it has one
 };

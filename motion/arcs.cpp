@@ -202,7 +202,7 @@ void TakeArcWords(Line& line, const ConversionState& state, const ReadingRules& 
         arc.RadiusGiven = true;
         break;
       case 'F':
-        arc.Feed = Mul(value, factor);
+        arc.Feed = state.InverseTime ? value : Mul(value, factor);
         arc.FeedGiven = true;
         break;
       case 'E':
@@ -287,7 +287,8 @@ std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& li
   return SegmentsFor(segmentCeiling, run, line, ErrorCause::TooManySegments);
 }
 
-SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, const OutputForm& form, std::int32_t n) {
+SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, const OutputForm& form, std::int32_t n,
+                         double inverseFeed) {
   SegmentPlan plan;
   const double count = static_cast<double>(n);
   plan.NormalStep = Div(Sub(arc.End[p.Normal], arc.Start[p.Normal]), count);
@@ -297,6 +298,13 @@ SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, con
     if (i != p.Normal || plan.NormalStep != 0.0) plan.LinearAxes[plan.LinearCount++] = i;
   for (int i = 0; i < 3; ++i)
     if (plan.RotaryStep[i] != 0.0) plan.RotaryAxes[plan.RotaryCount++] = i;
+  if (inverseFeed != 0.0) {
+    std::string text = " F";
+    AppendNumberText(text, Mul(inverseFeed, count));
+    if (text.size() > plan.FeedText.size()) ThrowInvalidOperation();
+    std::memcpy(plan.FeedText.data(), text.data(), text.size());
+    plan.FeedSize = static_cast<std::uint8_t>(text.size());
+  }
   plan.Form = &form;
   const int planeIndex = static_cast<int>(plane);
   plan.LineEnd = arc.G53Given ? form.SegmentLineEndsG53[planeIndex] : form.SegmentLineEnds[planeIndex];
@@ -309,8 +317,9 @@ template <bool kWithExtra>
 void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::array<double, 3>& linear,
                        const std::array<double, 3>& rotary, std::string_view extra, std::string_view lineEnd) {
   // The move word and the end, and seven words of at most 2 + 48 + kMostSegmentDecimals characters.
-  char text[kMostSegmentWordAndEnd + 7 * 64];
+  char text[kMostSegmentWordAndEnd + 8 * 64];
   static_assert(2 + 48 + kMostSegmentDecimals <= 64);
+  static_assert(sizeof(SegmentPlan::FeedText) <= 64);
   const OutputForm& form = *plan.Form;
   char* w = text;
   std::memcpy(w, form.SegmentMoveWord.Text.data(), form.SegmentMoveWord.Text.size());
@@ -330,6 +339,10 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
   if constexpr (kWithExtra) {
     std::memcpy(w, extra.data(), extra.size());
     w += extra.size();
+  }
+  if (plan.FeedSize != 0) {
+    std::memcpy(w, plan.FeedText.data(), plan.FeedSize);
+    w += plan.FeedSize;
   }
   std::memcpy(w, lineEnd.data(), lineEnd.size());
   w += lineEnd.size();
@@ -560,7 +573,7 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
 SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ReadingRules& reading, const ConversionState& state,
                  std::int32_t n) {
   SegmentJob job;
-  job.Plan = PlanSegments(arc, p, state.Plane, *reading.Form, n);
+  job.Plan = PlanSegments(arc, p, state.Plane, *reading.Form, n, state.InverseTime ? arc.Feed : 0.0);
   job.First = p.First;
   job.Second = p.Second;
   job.Normal = p.Normal;
@@ -629,9 +642,10 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   const bool holdBack = line.HeldBack.Takes(job);
   if (!holdBack) StartTurning(walk, job);
   std::int32_t written = 0;  // segments written before the rest
+  const bool feedFirst = arc.FeedGiven && !state.InverseTime;  // in G93 every line has its own
   if (reading.ArcLinesBeginWithCommand) {
     EndSettingsLine(line, *reading.Form);
-    if (arc.FeedGiven) {
+    if (feedFirst) {
       // "G1 X.. Y.." becomes "G1 F.. X.. Y..".
       const std::size_t start = out.size();
       AppendSegment<kWithE>(out, job, walk, 0, job.Plan.LineEnd);
@@ -640,7 +654,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
       out.insert(start + job.Plan.Form->SegmentMoveWord.Size, feed);
       written = 1;
     }
-  } else if (arc.FeedGiven) {
+  } else if (feedFirst) {
     out += " F";
     AppendNumberText(out, arc.Feed);
     out += " \n";
@@ -676,7 +690,11 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ}, startSet);
   ++state.ArcsWritten;
   state.SegmentsWritten += n;
-  AddArcTime(state, arc.ArcLength, arc.Feed, startSet[p.First] && startSet[p.Second]);
+  if (state.InverseTime) {
+    if (startSet[p.First] && startSet[p.Second]) AddInverseTimeMove(state, arc.Feed);
+  } else {
+    AddArcTime(state, arc.ArcLength, arc.Feed, startSet[p.First] && startSet[p.Second]);
+  }
 }
 
 void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ReadingRules& reading,
@@ -817,6 +835,9 @@ void G2_G3(Line& line, ConversionState& state) {
         "Arc on line " + std::to_string(line.SourceLine) + " has no centre: give I, J, K or R",
         ErrorCause::ArcWithoutCentre);
   CheckTurns(arc, line);
+  if (state.InverseTime && !arc.FeedGiven)
+    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
+                          " has no F: in inverse time (G93) every move gives its own");
   if (!reading.CommentsBetweenMoveWords && CommentCutsArcWords(line.RestOfLine(), ArcLetters(reading)))
     state.ArcWordsCutByComment = line.SourceLine;
   std::int32_t n = 0;

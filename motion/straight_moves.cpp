@@ -93,7 +93,7 @@ void G0_G1(Line& line, ConversionState& state) {
       e = Mul(value, line.UnitFactor);
       eGiven = true;
     } else if (letter == 'F') {
-      moveFeed = Mul(value, line.UnitFactor);
+      moveFeed = state.InverseTime ? value : Mul(value, line.UnitFactor);
       feedGiven = true;
     } else if (letter == 'G') {
       g53Given = true;
@@ -128,7 +128,10 @@ void G0_G1(Line& line, ConversionState& state) {
       Add(Add(Square(Sub(to[X], timedFrom[X])), Square(Sub(to[Y], timedFrom[Y]))), Square(Sub(to[Z], timedFrom[Z]))));
   const double rotary = Sqrt(
       Add(Add(Square(Sub(to[A], timedFrom[A])), Square(Sub(to[B], timedFrom[B]))), Square(Sub(to[C], timedFrom[C]))));
-  AddStraightMoveTime(state, linear, rotary, moveFeed);
+  if (state.InverseTime && code == 1.0)
+    AddInverseTimeMove(state, moveFeed);
+  else
+    AddStraightMoveTime(state, linear, rotary, moveFeed);
 
   // One motion G word a block, as controllers require: when the motion code in force
   // reruns this handler on a line where it wrote its G word ("G1 G90 X10"), the words of
@@ -160,7 +163,7 @@ void G0_G1(Line& line, ConversionState& state) {
     for (std::size_t i = 0; i < to.size(); ++i)
       if (named >> i & 1u) LoseAxis(state, i);
   if (code == 1.0 && feedGiven) state.FeedRate = moveFeed;
-  if (moveFeed > state.RapidRate) state.RapidRate = moveFeed;
+  if (!state.InverseTime && moveFeed > state.RapidRate) state.RapidRate = moveFeed;
   if (state.Moves) ReportStraightMove(line, state, code, timedFrom, to);
 }
 

@@ -184,5 +184,26 @@ TEST(SameMachine, FractionalCodesLeaveThePositionUnknown) {
   }
 }
 
+// Inverse time (G93): every segment carries its own F, F x the count, so that the segments
+// take the arc's 1/F minutes; F is never converted from inches; each move takes 1/F minutes.
+TEST(SameMachine, InverseTime) {
+  const Case cases[] = {
+      {"G0 X5 Y0\nG93\nG2 X15 Y0 I5 J0 F2", "G1 X10.0000 Y5.0000 F4\r\nG1 X15.0000 Y0.0000 F4"},
+      {"G20\nG0 X0.5 Y0\nG93\nG2 X1.5 Y0 I0.5 J0 F2", "G1 X25.4000 Y12.7000 F4\r\nG1 X38.1000 Y0.0000 F4"},
+      {"G20\nG0 X0\nG93\nG1 X1 F2", "G1 F2 X25.4000"},
+      {"G20\nG0 X0\nG93\nF2", "F2"},
+      {"G0 X5 Y0\nG93\nG94\nG2 X15 Y0 I5 J0 F2", "G1 F2 X10.0000 Y5.0000\r\nG1 X15.0000 Y0.0000"},
+      {"G0 X5 Y0\nG93\nG2 X15 Y0 I5 J0", "error: Arc on line 3 has no F: in inverse time (G93) every move gives its own"},
+  };
+  ExpectLast(cases);
+  EXPECT_EQ(Last("G0 X5 Y0\nG93\nG2 X15 Y0 I10 J0 F2", kLegacy), "G1 X10.0000 Y5.0000 F4\r\nG1 X15.0000 Y0.0000 F4");
+  // Half a minute for the arc, a quarter for the line; the rapid is not raised by them.
+  const testing::Conversion c =
+      Convert("G0 X5 Y0\nG93\nG2 X15 Y0 I5 J0 F2\nG1 X20 F4", "1", "10", kStandard);
+  EXPECT_NE(c.Header.find("45.00 Seconds"), std::string::npos) << c.Header;
+  const testing::Conversion rapid = Convert("G0 X0\nG93\nG1 X1 F500\nG94\nG0 X101", "1", "10", kStandard);
+  EXPECT_NE(rapid.Header.find("Time minimum = 1 Minutes, 0.12 Seconds"), std::string::npos) << rapid.Header;
+}
+
 }  // namespace
 }  // namespace chordwright
