@@ -73,6 +73,8 @@ void PassThroughWord(Line& line, ConversionState& state);  // D N R S
 void OWord(Line& line, ConversionState& state);
 void FWord(Line& line, ConversionState& state);
 void MWord(Line& line, ConversionState& state);
+// M70-M73 (`code`): the modes saved, forgotten or restored.
+void FollowModeContext(const Line& line, ConversionState& state, std::int32_t code);
 void PWord(Line& line, ConversionState& state);
 void TWord(Line& line, ConversionState& state);
 // Any other letter: E, H, L, Q, U, V, W; X, Y, Z, A, B, C while no motion code is in force;

@@ -28,6 +28,30 @@ void FWord(Line& line, ConversionState& state) {
   if (!state.InverseTime && state.FeedRate > state.RapidRate) state.RapidRate = state.FeedRate;
 }
 
+// M70 and M73 save the modes the converter follows (units, distance, plane, arc centres,
+// inverse time) and the feed, M72 brings them back, M71 forgets them. The controller saves
+// and restores the output's modes alike: they are the program's (in millimetres). At the top
+// level, where M73 would restore at the end of a subroutine, it saves as M70 does.
+void FollowModeContext(const Line& line, ConversionState& state, std::int32_t code) {
+  ConversionState::SavedModes& saved = state.ModeContext;
+  if (code == 70 || code == 73) {
+    saved = {true, state.InchUnits, state.Incremental, state.IncrementalArcCentre, state.InverseTime, state.Plane,
+             state.FeedRate};
+  } else if (code == 71) {
+    saved.Saved = false;
+  } else {
+    if (!saved.Saved)
+      throw ConversionError("M72 on line " + std::to_string(line.SourceLine) +
+                            " restores modes that no M70 or M73 saved");
+    state.InchUnits = saved.InchUnits;
+    state.Incremental = saved.Incremental;
+    state.IncrementalArcCentre = saved.IncrementalArcCentre;
+    state.InverseTime = saved.InverseTime;
+    state.Plane = saved.Plane;
+    state.FeedRate = saved.FeedRate;
+  }
+}
+
 // M codes the converter knows are written as their integer code; any other, and any number
 // with a fraction (M3.5 is not M3), is kept as a comment on a line of its own and the user
 // is told to check the file. (A reading that passes codes through never hands one here: the
@@ -40,6 +64,7 @@ void MWord(Line& line, ConversionState& state) {
   const std::int32_t code = TruncToInt32(line.WordValue);
   // M82 and M83: the extruder's E absolute or relative.
   if (code == 82 || code == 83) state.RelativeE = code == 83;
+  if (code >= 70 && code <= 73) FollowModeContext(line, state, code);
   AppendIntegerWord(line, 'M', code);
   line.SettingsWritten = true;
 }

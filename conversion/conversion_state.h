@@ -61,6 +61,15 @@ struct ConversionState {
   bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
   bool InverseTime = false;           // G93 set, G94 clear: F is 1 over a move's minutes, never converted
 
+  // The modes M70 (or M73) saved, for M72; Saved false when none are (at the start, after M71).
+  struct SavedModes {
+    bool Saved = false;
+    bool InchUnits = false, Incremental = false, IncrementalArcCentre = false, InverseTime = false;
+    ArcPlane Plane = ArcPlane::XY;
+    double FeedRate = 0.0;
+  };
+  SavedModes ModeContext;
+
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int64_t ArcsWritten = 0;  // arcs written as segments
   std::int64_t SegmentsWritten = 0;  // their segment lines

@@ -54,6 +54,7 @@ bool HasMHandler(double code, const ReadingRules& reading) {
   if (!whole) return false;
   const int m = static_cast<int>(code);
   if ((m >= 0 && m <= 9) || m == 30 || m == 47 || m == 48 || m == 49 || m == 60) return true;
+  if (m >= 70 && m <= 73) return reading.ModeContexts;
   return (m == 82 || m == 83) && reading.ExtruderAxis;
 }
 

@@ -53,6 +53,9 @@ struct ReadingRules {
   // The extruder.
   bool ExtruderAxis;  // E on G0 to G3 moves (the position, or the amount after M83), in G92, and
                       // M82 and M83; else an E word is kept as a comment, as any unknown letter
+  bool ModeContexts;  // M70 (and M73) save the units, distance, plane, arc-centre and feed modes
+                      // and the feed, M72 restores them, M71 forgets them; else M70-M73 are
+                      // unknown codes
   // Drilling cycles.
   bool DrillingCycles;  // G73, G81-G83, G85 and G89 written as moves, G80 ends them, G98 and G99
                         // choose their retract; else they are codes without a handler (G98 and
@@ -91,6 +94,7 @@ inline constexpr ReadingRules kReadings[] = {
      .CentreRequired = false,
      .SpiralArcs = false,
      .ExtruderAxis = false,
+     .ModeContexts = false,
      .DrillingCycles = false,
      .PassThrough = false,
      .BlockWordsAnywhere = false,
@@ -112,6 +116,7 @@ inline constexpr ReadingRules kReadings[] = {
      .CentreRequired = true,
      .SpiralArcs = true,
      .ExtruderAxis = true,
+     .ModeContexts = true,
      .DrillingCycles = true,
      .PassThrough = true,
      .BlockWordsAnywhere = true,

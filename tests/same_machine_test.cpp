@@ -205,5 +205,26 @@ TEST(SameMachine, InverseTime) {
   EXPECT_NE(rapid.Header.find("Time minimum = 1 Minutes, 0.12 Seconds"), std::string::npos) << rapid.Header;
 }
 
+// M70 (or M73) saves the modes, M72 brings them back, M71 forgets them.
+TEST(SameMachine, SavedModes) {
+  const Case cases[] = {
+      {"G0 X1 Y0\nM70\nG20\nM72\nG2 X11 Y0 I5 J0", "G1 X6.0000 Y5.0000\r\nG1 X11.0000 Y0.0000"},
+      {"G0 X1 Y0\nM73\nG20\nM72\nG2 X11 Y0 I5 J0", "G1 X6.0000 Y5.0000\r\nG1 X11.0000 Y0.0000"},
+      {"G0 X1 Y0\nM70\nG91\nM72\nG1 X5", "G1 X5.0000"},
+      {"G0 X1 Y0 Z0\nM70\nG18\nM72\nG2 X11 Y0 I5 J0", "G1 X6.0000 Y5.0000\r\nG1 X11.0000 Y0.0000"},
+      {"G0 X1 Y0\nG90.1\nM70\nG91.1\nM72\nG2 X11 Y0 I6 J0", "G1 X6.0000 Y5.0000\r\nG1 X11.0000 Y0.0000"},
+      {"G0 X1 Y0\nM70\nG93\nM72\nG2 X11 Y0 I5 J0", "G1 X6.0000 Y5.0000\r\nG1 X11.0000 Y0.0000"},
+      {"G0 X1 Y0\nM70\nG20\nM72\nM70\nM71\nG20\nG1 X1", "G1 X25.4000"},
+      {"G0 X1 Y0\nM72", "error: M72 on line 2 restores modes that no M70 or M73 saved"},
+      {"G0 X1 Y0\nM70\nM71\nM72", "error: M72 on line 4 restores modes that no M70 or M73 saved"},
+  };
+  ExpectLast(cases);
+  // The feed comes back too: 10 mm at 100 mm/min after F1000 was given.
+  const testing::Conversion c = Convert("F100\nG0 X0\nM70\nF1000\nM72\nG0 X0\nG1 X10", "1", "10", kStandard);
+  EXPECT_NE(c.Header.find("Time minimum = 6.00 Seconds"), std::string::npos) << c.Header;
+  // The legacy reading keeps them as unknown codes.
+  EXPECT_EQ(Last("G0 X1 Y0\nM70", kLegacy), "(M70)");
+}
+
 }  // namespace
 }  // namespace chordwright
