@@ -20,9 +20,16 @@ void G49(Line& line, ConversionState& state);
 void G50(Line& line, ConversionState& state);
 void G51(Line& line, ConversionState& state);
 void G52_G92(Line& line, ConversionState& state);
+// G92.1, G92.2 or G92.3 (`code`), in a reading that passes them through: the position follows
+// the offset they take away or bring back, where the program has given it.
+void FollowLocalOffsetCode(ConversionState& state, double code);
 
 // codes/work_offsets.cpp
 void G54_to_G58(Line& line, ConversionState& state);
+// Coordinate system 1 (G54) to 9 (G59.3) in force from now on.
+void SelectCoordinateSystem(ConversionState& state, int system);
+// The G10 of a line passed through (its words in line.Items): the offsets it sets.
+void FollowG10(const Line& line, ConversionState& state);
 void G59(Line& line, ConversionState& state);
 void G61(Line& line, ConversionState& state);
 void G64(Line& line, ConversionState& state);
@@ -69,6 +76,8 @@ void PassThroughWord(Line& line, ConversionState& state);  // D N R S
 void OWord(Line& line, ConversionState& state);
 void FWord(Line& line, ConversionState& state);
 void MWord(Line& line, ConversionState& state);
+// M70-M73 (`code`): the modes saved, forgotten or restored.
+void FollowModeContext(const Line& line, ConversionState& state, std::int32_t code);
 void PWord(Line& line, ConversionState& state);
 void TWord(Line& line, ConversionState& state);
 // Any other letter: E, H, L, Q, U, V, W; X, Y, Z, A, B, C while no motion code is in force;

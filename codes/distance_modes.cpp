@@ -27,7 +27,11 @@ void G91(Line& line, ConversionState& state) {
   }
 }
 
-void G93_G94_G98_G99(Line& line, ConversionState&) { AppendNumberWord(line, 'G', line.WordValue); }
+void G93_G94_G98_G99(Line& line, ConversionState& state) {
+  if (line.WordValue == 93.0) state.InverseTime = true;
+  if (line.WordValue == 94.0) state.InverseTime = false;
+  AppendNumberWord(line, 'G', line.WordValue);
+}
 
 // A code the converter does not know (G28, G53 on its own, drilling cycles, a known code's
 // number with a fraction such as G59.1 or G43.1, ...) is kept as a comment on a line of its

@@ -20,11 +20,36 @@ void OWord(Line& line, ConversionState& state) {
   PassThroughWord(line, state);
 }
 
-// A feed on its own: mm/min after conversion; it may raise the rapid rate.
+// A feed on its own: mm/min after conversion; it may raise the rapid rate. In inverse time
+// (G93) it is 1 over the minutes of a move, as written.
 void FWord(Line& line, ConversionState& state) {
-  state.FeedRate = state.InchUnits ? Mul(line.WordValue, 25.4) : line.WordValue;
+  state.FeedRate = state.InchUnits && !state.InverseTime ? Mul(line.WordValue, 25.4) : line.WordValue;
   AppendNumberWord(line, 'F', state.FeedRate);
-  if (state.FeedRate > state.RapidRate) state.RapidRate = state.FeedRate;
+  if (!state.InverseTime && state.FeedRate > state.RapidRate) state.RapidRate = state.FeedRate;
+}
+
+// M70 and M73 save the modes the converter follows (units, distance, plane, arc centres,
+// inverse time) and the feed, M72 brings them back, M71 forgets them. The controller saves
+// and restores the output's modes alike: they are the program's (in millimetres). At the top
+// level, where M73 would restore at the end of a subroutine, it saves as M70 does.
+void FollowModeContext(const Line& line, ConversionState& state, std::int32_t code) {
+  ConversionState::SavedModes& saved = state.ModeContext;
+  if (code == 70 || code == 73) {
+    saved = {true, state.InchUnits, state.Incremental, state.IncrementalArcCentre, state.InverseTime, state.Plane,
+             state.FeedRate};
+  } else if (code == 71) {
+    saved.Saved = false;
+  } else {
+    if (!saved.Saved)
+      throw ConversionError("M72 on line " + std::to_string(line.SourceLine) +
+                            " restores modes that no M70 or M73 saved");
+    state.InchUnits = saved.InchUnits;
+    state.Incremental = saved.Incremental;
+    state.IncrementalArcCentre = saved.IncrementalArcCentre;
+    state.InverseTime = saved.InverseTime;
+    state.Plane = saved.Plane;
+    state.FeedRate = saved.FeedRate;
+  }
 }
 
 // M codes the converter knows are written as their integer code; any other, and any number
@@ -39,6 +64,7 @@ void MWord(Line& line, ConversionState& state) {
   const std::int32_t code = TruncToInt32(line.WordValue);
   // M82 and M83: the extruder's E absolute or relative.
   if (code == 82 || code == 83) state.RelativeE = code == 83;
+  if (code >= 70 && code <= 73) FollowModeContext(line, state, code);
   AppendIntegerWord(line, 'M', code);
   line.SettingsWritten = true;
 }

@@ -30,13 +30,13 @@ bool IsMotionCode(double code) {
          code == 87.0 || code == 88.0;
 }
 
-// Codes after which the converter cannot tell where the tool is: homing, probing, offsets set
-// or cleared, threading and splines, and the cycles it does not write as moves (the lathe's
+// Codes after which the converter cannot tell where the tool is: homing, probing, threading
+// and splines, and the cycles it does not write as moves (the lathe's
 // G70-G72 among them).
 bool LeavesPositionUnknown(double code) {
   const double whole = std::floor(code);
-  return code == 28.0 || code == 30.0 || code == 10.0 || code == 70.0 || code == 71.0 || code == 72.0 || whole == 38.0 || code == 92.1 || code == 92.2 ||
-         code == 92.3 || whole == 33.0 || code == 76.0 || whole == 5.0 || code == 84.0 || code == 86.0 ||
+  return code == 28.0 || code == 30.0 || code == 70.0 || code == 71.0 || code == 72.0 || whole == 38.0 ||
+         whole == 33.0 || code == 76.0 || whole == 5.0 || code == 84.0 || code == 86.0 ||
          code == 87.0 || code == 88.0;
 }
 
@@ -64,6 +64,10 @@ void PassThroughG(Line& line, ConversionState& state) {
     state.ExactPath = false;
     state.PathModeWords = "G61.1";
   }
+  // Offsets: followed where the program gives them.
+  if (code == 10.0) FollowG10(line, state);
+  if (code == 92.1 || code == 92.2 || code == 92.3) FollowLocalOffsetCode(state, code);
+  if (code == 59.1 || code == 59.2 || code == 59.3) SelectCoordinateSystem(state, code == 59.1 ? 7 : code == 59.2 ? 8 : 9);
 }
 
 void MotionCodeAsWritten(Line& line, ConversionState& state, bool endsMotion) {

@@ -1,5 +1,7 @@
-// G49 (tool length compensation off), G50/G51 (scaling), G52/G92 (coordinate offsets).
-// They pass through with their words; no later move is scaled or shifted by them.
+// G49 (tool length compensation off), G50/G51 (scaling), G52/G92 and G92.1-G92.3
+// (coordinate offsets). They pass through with their words; no later move is scaled by them,
+// and the position follows the offsets into the program's new coordinates where the program
+// gives them.
 #include <array>
 
 #include "codes/codes.h"
@@ -50,9 +52,53 @@ void G52_G92(Line& line, ConversionState& state) {
   }
   for (std::size_t i = 0; i < offset.size(); ++i)
     if (given[i]) AppendFixedWord(line, kLetters[i], offset[i]);
+  const bool g92 = line.WordValue == 92.0;
+  ConversionState::AxisOffsets& local = state.LocalOffset;
+  for (std::size_t i = 0; i < offset.size(); ++i) {
+    if (!given[i]) continue;
+    if (g92) {
+      // The tool is at the given point from now on: the offset is what takes it there.
+      const bool known = local.Known[i] && SetFlagOf(state, i);
+      local.Value[i] = known ? Sub(Add(PositionOf(state, i), local.Value[i]), offset[i]) : 0.0;
+      local.Known[i] = known;
+      state.SavedLocalOffset.Value[i] = local.Value[i];
+      state.SavedLocalOffset.Known[i] = known;
+      PositionOf(state, i) = offset[i];
+      SetFlagOf(state, i) = true;
+      state.LostAxes &= ~(1u << i);
+    } else {
+      // G52: the offset itself, in place of the one in force.
+      ShiftAxis(state, i, local.Known[i], Sub(local.Value[i], offset[i]));
+      local.Value[i] = offset[i];
+      local.Known[i] = true;
+      state.SavedLocalOffset.Known[i] = false;
+    }
+  }
   if (eGiven) {
     AppendExtruderWord(line, e);
     state.PosE = e;
+  }
+}
+
+// G92.1 and G92.2 take the offset away (G92.1 also what G92.3 would bring back), G92.3
+// brings the saved one back.
+void FollowLocalOffsetCode(ConversionState& state, double code) {
+  ConversionState::AxisOffsets& local = state.LocalOffset;
+  ConversionState::AxisOffsets& saved = state.SavedLocalOffset;
+  for (std::size_t i = 0; i < local.Value.size(); ++i) {
+    if (code == 92.3) {
+      ShiftAxis(state, i, local.Known[i] && saved.Known[i], Sub(local.Value[i], saved.Value[i]));
+      local.Value[i] = saved.Value[i];
+      local.Known[i] = saved.Known[i];
+      continue;
+    }
+    ShiftAxis(state, i, local.Known[i], local.Value[i]);
+    local.Value[i] = 0.0;
+    local.Known[i] = true;
+    if (code == 92.1) {
+      saved.Value[i] = 0.0;
+      saved.Known[i] = true;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // The rotary axes A, B and C stay in the program's own units and are never scaled.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,23 @@ struct ConversionState {
   // no length and nothing is drawn along it.
   bool SetX = false, SetY = false, SetZ = false;
   bool SetA = false, SetB = false, SetC = false;
+  // Axes a code has made unknown (an offset only the controller knows, a G53 move): in every
+  // reading the next move writes them and no arc starts from them. Bit i for axis i of A B C
+  // X Y Z (kAxisA ... kAxisZ).
+  unsigned LostAxes = 0;
+
+  // The offsets the program has given, by axis A B C X Y Z (mm; A, B, C in program units),
+  // so that the position stays in the program's current coordinates when they change. An
+  // offset is not known until the program sets it: the controller keeps its own.
+  struct AxisOffsets {
+    std::array<double, 6> Value{};
+    std::array<bool, 6> Known{};
+  };
+  AxisOffsets LocalOffset;       // G52 or G92 in force
+  AxisOffsets SavedLocalOffset;  // what G92.3 brings back
+  std::array<AxisOffsets, 9> SystemOffset;    // G54 ... G59.3, G10 L2 P1 ... P9
+  std::array<bool, 9> SystemUnrotated{};      // its G10 R is known to be 0
+  int ActiveSystem = 0;                       // 1 (G54) ... 9 (G59.3); 0 not known
 
   double FeedRate = 100.0;   // F; G1/G2/G3 lines with F. Timing of G1 moves and arcs
   double RapidRate = 100.0;  // only raised: top-level F, straight-move rates. Timing of G0
@@ -43,6 +61,16 @@ struct ConversionState {
   bool Incremental = false;           // G91 set, G90 clear
   bool IncrementalArcCentre = false;  // G91.1 set, G90.1 clear
   bool CutterCompensation = false;    // G41/G42 set, G40 clear
+  bool InverseTime = false;           // G93 set, G94 clear: F is 1 over a move's minutes, never converted
+
+  // The modes M70 (or M73) saved, for M72; Saved false when none are (at the start, after M71).
+  struct SavedModes {
+    bool Saved = false;
+    bool InchUnits = false, Incremental = false, IncrementalArcCentre = false, InverseTime = false;
+    ArcPlane Plane = ArcPlane::XY;
+    double FeedRate = 0.0;
+  };
+  SavedModes ModeContext;
 
   double TotalTime = 0.0;        // seconds: timed moves, arcs and top-level P dwells
   std::int64_t ArcsWritten = 0;  // arcs written as segments
@@ -102,5 +130,26 @@ inline void UnsetAllAxes(ConversionState& state) {
   state.SetX = state.SetY = state.SetZ = false;
   state.SetA = state.SetB = state.SetC = false;
 }
+
+// Axes by index, in the order A B C X Y Z.
+enum AxisOrder : std::size_t { kAxisA, kAxisB, kAxisC, kAxisX, kAxisY, kAxisZ };
+inline double& PositionOf(ConversionState& s, std::size_t axis) {
+  double* const pos[] = {&s.PosA, &s.PosB, &s.PosC, &s.PosX, &s.PosY, &s.PosZ};
+  return *pos[axis];
+}
+inline bool& SetFlagOf(ConversionState& s, std::size_t axis) {
+  bool* const set[] = {&s.SetA, &s.SetB, &s.SetC, &s.SetX, &s.SetY, &s.SetZ};
+  return *set[axis];
+}
+
+// The axis is not known any more, for a reason the program does not give.
+inline void LoseAxis(ConversionState& state, std::size_t axis) {
+  SetFlagOf(state, axis) = false;
+  state.LostAxes |= 1u << axis;
+}
+
+// The program's coordinates move by `delta` on the axis: the position follows where both
+// it and the change are known, and is lost otherwise.
+void ShiftAxis(ConversionState& state, std::size_t axis, bool deltaKnown, double delta);
 
 }  // namespace chordwright

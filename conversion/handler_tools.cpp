@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "conversion/checked_math.h"
 #include "conversion/number_text.h"
 
 namespace chordwright {
@@ -53,7 +54,20 @@ bool HasMHandler(double code, const ReadingRules& reading) {
   if (!whole) return false;
   const int m = static_cast<int>(code);
   if ((m >= 0 && m <= 9) || m == 30 || m == 47 || m == 48 || m == 49 || m == 60) return true;
+  if (m >= 70 && m <= 73) return reading.ModeContexts;
   return (m == 82 || m == 83) && reading.ExtruderAxis;
+}
+
+}  // namespace chordwright
+
+namespace chordwright {
+
+void ShiftAxis(ConversionState& state, std::size_t axis, bool deltaKnown, double delta) {
+  if (!deltaKnown || !SetFlagOf(state, axis)) {
+    LoseAxis(state, axis);
+    return;
+  }
+  if (delta != 0.0) PositionOf(state, axis) = Add(PositionOf(state, axis), delta);
 }
 
 }  // namespace chordwright

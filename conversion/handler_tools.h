@@ -20,8 +20,8 @@ void KeepAsComment(Line& line, ConversionState& state, char letter, double value
 // every word.
 void KeepWordAsComment(Line& line, ConversionState& state);
 
-// Whether an M code has a handler: M0-M9, M30, M47-M49 and M60, and in a reading with an
-// extruder M82 and M83. A code with a fraction has none (M3.5 is not M3).
+// Whether an M code has a handler: M0-M9, M30, M47-M49 and M60, in a reading with an
+// extruder M82 and M83, and in a reading that follows them M70-M73. A code with a fraction has none (M3.5 is not M3).
 bool HasMHandler(double code, const ReadingRules& reading);
 
 // The motion handlers are called for their G word, and also for a bare axis word (or I,

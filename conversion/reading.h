@@ -45,10 +45,17 @@ struct ReadingRules {
                                        // where the angles put it on the start circle
   bool IncrementalArcCentres;          // I, J and K relative to the start until G90.1 (unless the
                                        // user says otherwise)
+  bool TurnsWord;                      // P on an arc line is its number of turns (a whole number from 1)
+  bool CentreRequired;                 // an arc without I, J, K or R ends the run
+  bool SpiralArcs;                     // an end off the start circle within an RS274 controller's
+                                       // tolerance is reached by a spiral; past it the run ends
 
   // The extruder.
   bool ExtruderAxis;  // E on G0 to G3 moves (the position, or the amount after M83), in G92, and
                       // M82 and M83; else an E word is kept as a comment, as any unknown letter
+  bool ModeContexts;  // M70 (and M73) save the units, distance, plane, arc-centre and feed modes
+                      // and the feed, M72 restores them, M71 forgets them; else M70-M73 are
+                      // unknown codes
   // Drilling cycles.
   bool DrillingCycles;  // G73, G81-G83, G85 and G89 written as moves, G80 ends them, G98 and G99
                         // choose their retract; else they are codes without a handler (G98 and
@@ -83,7 +90,11 @@ inline constexpr ReadingRules kReadings[] = {
      .XzSeenFromPlusY = false,
      .EndsAtProgrammedPoint = false,
      .IncrementalArcCentres = false,
+     .TurnsWord = false,
+     .CentreRequired = false,
+     .SpiralArcs = false,
      .ExtruderAxis = false,
+     .ModeContexts = false,
      .DrillingCycles = false,
      .PassThrough = false,
      .BlockWordsAnywhere = false,
@@ -101,7 +112,11 @@ inline constexpr ReadingRules kReadings[] = {
      .XzSeenFromPlusY = true,
      .EndsAtProgrammedPoint = true,
      .IncrementalArcCentres = true,
+     .TurnsWord = true,
+     .CentreRequired = true,
+     .SpiralArcs = true,
      .ExtruderAxis = true,
+     .ModeContexts = true,
      .DrillingCycles = true,
      .PassThrough = true,
      .BlockWordsAnywhere = true,

@@ -19,6 +19,10 @@ void AddArcTime(ConversionState& state, double arcLength, double feed, bool star
   if (startSetInPlane) state.TotalTime = Add(state.TotalTime, arcTime);
 }
 
+void AddInverseTimeMove(ConversionState& state, double feed) {
+  state.TotalTime = Add(state.TotalTime, Div(60.0, feed));
+}
+
 void AddDwellTime(ConversionState& state, double milliseconds) {
   state.TotalTime = Add(state.TotalTime, Mul(milliseconds, 0.001));
 }

@@ -19,6 +19,9 @@ void AddStraightMoveTime(ConversionState& state, double linearDistance, double r
 // still worked out.
 void AddArcTime(ConversionState& state, double arcLength, double feed, bool startSetInPlane);
 
+// A G1, G2 or G3 move in inverse time (G93): 1/F minutes.
+void AddInverseTimeMove(ConversionState& state, double feed);
+
 // A top-level P word: its value in milliseconds.
 void AddDwellTime(ConversionState& state, double milliseconds);
 

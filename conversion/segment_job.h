@@ -26,6 +26,10 @@ struct SegmentPlan {
   int LinearCount = 0;
   int RotaryAxes[3] = {};
   int RotaryCount = 0;
+  // In inverse time (G93) every line carries its F, " F" and the number: the arc's F times
+  // the count, so that the segments take the arc's time.
+  std::array<char, 40> FeedText{};
+  std::uint8_t FeedSize = 0;
   const OutputForm* Form = &kOutputForm;  // how the lines are written
   std::string_view LineEnd;               // the form's line end for the arc's plane, after G53 when it has one
 };
@@ -47,6 +51,7 @@ struct SegmentJob {
   SegmentPlan Plan;
   int First = 0, Second = 1, Normal = 2;  // the plane's axes, 0 X, 1 Y, 2 Z
   double Radius = 0.0;
+  double RadiusStep = 0.0;  // a spiral's change of radius a segment; 0 for a circle
   double CentreFirst = 0.0, CentreSecond = 0.0;
   double Angle = 0.0;                   // where the segment before FirstSegment ends (the arc's start angle for 0)
   std::array<double, 3> Start{};        // the arc's start, X, Y, Z in mm

@@ -43,6 +43,10 @@ struct Arc {
   std::array<double, 3> StartRotary{}, EndRotary{};  // A, B, C in program units
   std::array<bool, 3> Named{}, RotaryNamed{};        // the axis words given: X, Y, Z; A, B, C
   bool EGiven = false;                               // an extruder E word
+  double Turns = 1.0;                                // P where it gives the turns: whole, from 1
+  bool TurnsGiven = false;
+  double EndRadius = 0.0;                            // a spiral's radius at the end (SpiralArcs)
+  bool Spiral = false;                               // the radius changes evenly from Radius to EndRadius
   double EWord = 0.0;                                // its value, mm: the end position or the amount
   double Radius = 0.0;
   double StartAngle = 0.0, EndAngle = 0.0, SweepAngle = 0.0, ArcLength = 0.0;
@@ -117,10 +121,13 @@ void StandardAngles(Arc& arc, const PlaneAxes& p) {
   arc.EndAngle = StandardAngle(arc.End[p.First], arc.End[p.Second], c1, c2);
 }
 
-// The words an arc takes after its G word: R with the radius form, E with an extruder.
+// The words an arc takes after its G word: R with the radius form, E with an extruder, P
+// where it gives the turns.
 std::string_view ArcLetters(const ReadingRules& reading) {
-  constexpr std::string_view kLetters[2][2] = {{"ABCXYZFIJK", "ABCXYZFIJKE"}, {"ABCXYZFIJKR", "ABCXYZFIJKRE"}};
-  return kLetters[reading.RadiusWords][reading.ExtruderAxis];
+  constexpr std::string_view kLetters[2][2][2] = {
+      {{"ABCXYZFIJK", "ABCXYZFIJKP"}, {"ABCXYZFIJKE", "ABCXYZFIJKEP"}},
+      {{"ABCXYZFIJKR", "ABCXYZFIJKRP"}, {"ABCXYZFIJKRE", "ABCXYZFIJKREP"}}};
+  return kLetters[reading.RadiusWords][reading.ExtruderAxis][reading.TurnsWord];
 }
 
 // The start and end angles, as the reading finds them.
@@ -195,12 +202,16 @@ void TakeArcWords(Line& line, const ConversionState& state, const ReadingRules& 
         arc.RadiusGiven = true;
         break;
       case 'F':
-        arc.Feed = Mul(value, factor);
+        arc.Feed = state.InverseTime ? value : Mul(value, factor);
         arc.FeedGiven = true;
         break;
       case 'E':
         arc.EWord = Mul(value, factor);
         arc.EGiven = true;
+        break;
+      case 'P':
+        arc.Turns = value;
+        arc.TurnsGiven = true;
         break;
       default:  // G53
         arc.G53Given = true;
@@ -226,6 +237,16 @@ void FindSweep(Arc& arc, bool fullCircleOnEqual) {
   }
 }
 
+// P turns: the turns past the first are whole circles added to the sweep, in the arc's
+// direction; the helix and the length are spread over all of them.
+void AddTurns(Arc& arc) {
+  if (arc.Turns <= 1.0) return;
+  const double extra = Mul(Sub(arc.Turns, 1.0), kTwoPi);
+  arc.EndAngle = arc.CounterClockwise ? Add(arc.EndAngle, extra) : Sub(arc.EndAngle, extra);
+  arc.SweepAngle = Add(arc.SweepAngle, extra);
+  arc.ArcLength = Mul(arc.SweepAngle, arc.Radius);
+}
+
 // The arc's geometry in its plane: the centre (from R, unless the end is the start; I, J
 // and K are then unused), the radius, the angles and the sweep.
 void FindGeometry(Arc& arc, const PlaneAxes& p, ArcPlane plane, const ReadingRules& reading, const Line& line) {
@@ -235,6 +256,7 @@ void FindGeometry(Arc& arc, const PlaneAxes& p, ArcPlane plane, const ReadingRul
   arc.Radius = Sqrt(Add(Square(Sub(s1, c1)), Square(Sub(s2, c2))));
   FindAngles(arc, p, reading);
   FindSweep(arc, reading.FullCircleOnEqualInEveryPlane || plane == ArcPlane::XY);
+  AddTurns(arc);
 }
 
 // How many segments one limit asks for: the amount over the limit, rounded up.
@@ -265,7 +287,8 @@ std::int32_t SegmentCount(const Arc& arc, const RunSettings& run, const Line& li
   return SegmentsFor(segmentCeiling, run, line, ErrorCause::TooManySegments);
 }
 
-SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, const OutputForm& form, std::int32_t n) {
+SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, const OutputForm& form, std::int32_t n,
+                         double inverseFeed) {
   SegmentPlan plan;
   const double count = static_cast<double>(n);
   plan.NormalStep = Div(Sub(arc.End[p.Normal], arc.Start[p.Normal]), count);
@@ -275,6 +298,13 @@ SegmentPlan PlanSegments(const Arc& arc, const PlaneAxes& p, ArcPlane plane, con
     if (i != p.Normal || plan.NormalStep != 0.0) plan.LinearAxes[plan.LinearCount++] = i;
   for (int i = 0; i < 3; ++i)
     if (plan.RotaryStep[i] != 0.0) plan.RotaryAxes[plan.RotaryCount++] = i;
+  if (inverseFeed != 0.0) {
+    std::string text = " F";
+    AppendNumberText(text, Mul(inverseFeed, count));
+    if (text.size() > plan.FeedText.size()) ThrowInvalidOperation();
+    std::memcpy(plan.FeedText.data(), text.data(), text.size());
+    plan.FeedSize = static_cast<std::uint8_t>(text.size());
+  }
   plan.Form = &form;
   const int planeIndex = static_cast<int>(plane);
   plan.LineEnd = arc.G53Given ? form.SegmentLineEndsG53[planeIndex] : form.SegmentLineEnds[planeIndex];
@@ -287,8 +317,9 @@ template <bool kWithExtra>
 void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::array<double, 3>& linear,
                        const std::array<double, 3>& rotary, std::string_view extra, std::string_view lineEnd) {
   // The move word and the end, and seven words of at most 2 + 48 + kMostSegmentDecimals characters.
-  char text[kMostSegmentWordAndEnd + 7 * 64];
+  char text[kMostSegmentWordAndEnd + 8 * 64];
   static_assert(2 + 48 + kMostSegmentDecimals <= 64);
+  static_assert(sizeof(SegmentPlan::FeedText) <= 64);
   const OutputForm& form = *plan.Form;
   char* w = text;
   std::memcpy(w, form.SegmentMoveWord.Text.data(), form.SegmentMoveWord.Text.size());
@@ -308,6 +339,10 @@ void AppendSegmentLine(std::string& out, const SegmentPlan& plan, const std::arr
   if constexpr (kWithExtra) {
     std::memcpy(w, extra.data(), extra.size());
     w += extra.size();
+  }
+  if (plan.FeedSize != 0) {
+    std::memcpy(w, plan.FeedText.data(), plan.FeedSize);
+    w += plan.FeedSize;
   }
   std::memcpy(w, lineEnd.data(), lineEnd.size());
   w += lineEnd.size();
@@ -396,11 +431,19 @@ inline void SegmentNormalAndRotary(const SegmentJob& job, std::int32_t k, std::a
     for (int i = 0; i < 3; ++i) rotary[i] = Add(Mul(steps, job.Plan.RotaryStep[i]), job.StartRotary[i]);
 }
 
+// The radius where segment k (from 0; -1 for the start) ends: a spiral's from the start
+// each time, so that it does not pile up rounding.
+inline double SegmentRadius(const SegmentJob& job, std::int32_t k) {
+  if (job.RadiusStep == 0.0) return job.Radius;
+  return Add(job.Radius, Mul(static_cast<double>(k) + 1.0, job.RadiusStep));
+}
+
 // Where segment k (from 0) of the job ends, its angle about the centre being `angle`.
 void SegmentEnd(const SegmentJob& job, double angle, std::int32_t k, std::array<double, 3>& point,
                 std::array<double, 3>& rotary) {
-  point[job.First] = Add(Mul(std::cos(angle), job.Radius), job.CentreFirst);
-  point[job.Second] = Add(Mul(std::sin(angle), job.Radius), job.CentreSecond);
+  const double radius = SegmentRadius(job, k);
+  point[job.First] = Add(Mul(std::cos(angle), radius), job.CentreFirst);
+  point[job.Second] = Add(Mul(std::sin(angle), radius), job.CentreSecond);
   if (k == job.Count - 1 && job.EndsAtProgrammedPoint) {
     // So that the next move starts where the program says.
     point[job.First] = job.End[job.First];
@@ -474,15 +517,16 @@ bool TurnedSegmentEnd(const SegmentJob& job, SegmentWalk& walk, std::int32_t k, 
   // found by one subtraction more).
   const double perTurn = 16.0 * kUnitRoundoff + 4.0 * kUnitRoundoff * std::fabs(walk.Angle);
   const double angleError = (t.Turns + 2) * perTurn;
-  const double r = job.Radius;
+  const double r = SegmentRadius(job, k);
   const double first = job.CentreFirst + t.Cos * r, second = job.CentreSecond + t.Sin * r;
   // The point's error: the cosine's times the radius, and the roundings of the product and
   // the sum (each within a unit in the last place of what it rounds).
   const double error = r * angleError + 4.0 * kUnitRoundoff * (r + std::fabs(first) + std::fabs(second));
   const int decimals = job.Plan.Form->LengthDecimals;
   if (job.Incremental) {
-    const double stepFirst = first - (job.CentreFirst + before[0] * r);
-    const double stepSecond = second - (job.CentreSecond + before[1] * r);
+    const double rBefore = SegmentRadius(job, k - 1);
+    const double stepFirst = first - (job.CentreFirst + before[0] * rBefore);
+    const double stepSecond = second - (job.CentreSecond + before[1] * rBefore);
     if (!RoundsAlike(stepFirst, 2.0 * error, decimals) || !RoundsAlike(stepSecond, 2.0 * error, decimals))
       return false;
     step[job.First] = stepFirst;
@@ -516,8 +560,9 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
   if (job.Incremental) {
     if (!turned) {
       const double previous = Sub(walk.Angle, plan.AngleStep);
-      step[job.First] = Sub(walk.Point[job.First], Add(Mul(std::cos(previous), job.Radius), job.CentreFirst));
-      step[job.Second] = Sub(walk.Point[job.Second], Add(Mul(std::sin(previous), job.Radius), job.CentreSecond));
+      const double radius = SegmentRadius(job, k - 1);
+      step[job.First] = Sub(walk.Point[job.First], Add(Mul(std::cos(previous), radius), job.CentreFirst));
+      step[job.Second] = Sub(walk.Point[job.Second], Add(Mul(std::sin(previous), radius), job.CentreSecond));
     }
     step[job.Normal] = plan.NormalStep;
     AppendSegmentLine<kWithE>(out, plan, step, plan.RotaryStep, eWord, lineEnd);
@@ -529,11 +574,12 @@ inline void AppendSegment(std::string& out, const SegmentJob& job, SegmentWalk& 
 SegmentJob JobOf(const Arc& arc, const PlaneAxes& p, const ReadingRules& reading, const ConversionState& state,
                  std::int32_t n) {
   SegmentJob job;
-  job.Plan = PlanSegments(arc, p, state.Plane, *reading.Form, n);
+  job.Plan = PlanSegments(arc, p, state.Plane, *reading.Form, n, state.InverseTime ? arc.Feed : 0.0);
   job.First = p.First;
   job.Second = p.Second;
   job.Normal = p.Normal;
   job.Radius = arc.Radius;
+  if (arc.Spiral) job.RadiusStep = Div(Sub(arc.EndRadius, arc.Radius), static_cast<double>(n));
   job.CentreFirst = arc.Centre[p.First];
   job.CentreSecond = arc.Centre[p.Second];
   job.Angle = arc.StartAngle;
@@ -597,9 +643,10 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   const bool holdBack = line.HeldBack.Takes(job);
   if (!holdBack) StartTurning(walk, job);
   std::int32_t written = 0;  // segments written before the rest
+  const bool feedFirst = arc.FeedGiven && !state.InverseTime;  // in G93 every line has its own
   if (reading.ArcLinesBeginWithCommand) {
     EndSettingsLine(line, *reading.Form);
-    if (arc.FeedGiven) {
+    if (feedFirst) {
       // "G1 X.. Y.." becomes "G1 F.. X.. Y..".
       const std::size_t start = out.size();
       AppendSegment<kWithE>(out, job, walk, 0, job.Plan.LineEnd);
@@ -608,7 +655,7 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
       out.insert(start + job.Plan.Form->SegmentMoveWord.Size, feed);
       written = 1;
     }
-  } else if (arc.FeedGiven) {
+  } else if (feedFirst) {
     out += " F";
     AppendNumberText(out, arc.Feed);
     out += " \n";
@@ -637,10 +684,18 @@ void WriteSegmentsOf(Line& line, ConversionState& state, const Arc& arc, const P
   state.SetA = state.SetA || arc.RotaryNamed[0];
   state.SetB = state.SetB || arc.RotaryNamed[1];
   state.SetC = state.SetC || arc.RotaryNamed[2];
+  for (int i = 0; i < 3; ++i) {
+    if (arc.Named[i]) state.LostAxes &= ~(1u << (kAxisX + i));
+    if (arc.RotaryNamed[i]) state.LostAxes &= ~(1u << (kAxisA + i));
+  }
   if (state.Moves) ReportArc(line, state, arc, p, n, {state.PosX, state.PosY, state.PosZ}, startSet);
   ++state.ArcsWritten;
   state.SegmentsWritten += n;
-  AddArcTime(state, arc.ArcLength, arc.Feed, startSet[p.First] && startSet[p.Second]);
+  if (state.InverseTime) {
+    if (startSet[p.First] && startSet[p.Second]) AddInverseTimeMove(state, arc.Feed);
+  } else {
+    AddArcTime(state, arc.ArcLength, arc.Feed, startSet[p.First] && startSet[p.Second]);
+  }
 }
 
 void WriteSegments(Line& line, ConversionState& state, const Arc& arc, const PlaneAxes& p, const ReadingRules& reading,
@@ -676,6 +731,46 @@ void CheckEndOnCircle(ArcNotes& notes, const Line& line, const ConversionState& 
   if (!arc.CentreFromRadius && DistanceOffCircle(arc, arc.OtherCentre, p) <= kOffCircleAllowance)
     ThrowMisreadArc(line, distance, !state.IncrementalArcCentre);
   NoteArcOffCircle(notes, line.SourceLine, distance);
+}
+
+// Where the reading takes the radius as RS274 controllers do (SpiralArcs), an arc with
+// centre words whose end lies off the start circle: refused as they refuse it (a radius under
+// 0.00127 mm; a difference of the radii over 100 times the absolute tolerance, or over both
+// the absolute tolerance and 0.1 % of the larger radius: 0.0002 in x 2 x sqrt(2) in an inch
+// program, 0.02 mm x sqrt(2) in a metric one), and within it turned in a spiral, the radius
+// changing evenly from start to end. A difference under the output's last decimal is left
+// to the last segment, which ends at the programmed point.
+void CheckSpiral(Arc& arc, const PlaneAxes& p, const ConversionState& state, const Line& line) {
+  if (arc.CentreFromRadius) return;
+  constexpr double kZeroRadius = 0.00127;                      // mm: 0.00005 in
+  constexpr double kMetricTolerance = 0.028284271247461901;    // mm: 2 x 0.01 x sqrt(2)
+  constexpr double kInchTolerance = 0.071841048968553229;      // mm: 2 x 0.001 x sqrt(2) in
+  constexpr double kRelativeTolerance = 0.001;
+  constexpr double kLeftToLastSegment = 0.0001;                // mm
+  const double r1 = arc.Radius;
+  const double r2 = Sqrt(Add(Square(Sub(arc.End[p.First], arc.Centre[p.First])),
+                             Square(Sub(arc.End[p.Second], arc.Centre[p.Second]))));
+  if (r1 < kZeroRadius || r2 < kZeroRadius)
+    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
+                          " has no radius: its centre is where it starts or ends");
+  const double tolerance = state.InchUnits ? kInchTolerance : kMetricTolerance;
+  const double difference = std::fabs(Sub(r2, r1));
+  const double relative = Div(difference, std::max(r1, r2));
+  if (difference > Mul(100.0, tolerance) || (relative > kRelativeTolerance && difference > tolerance))
+    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) + " ends " + FixedText(difference, 4) +
+                          " mm off its circle (radius " + FixedText(r1, 4) + " at its start, " + FixedText(r2, 4) +
+                          " at its end): more than a controller accepts");
+  if (difference < kLeftToLastSegment) return;
+  arc.Spiral = true;
+  arc.EndRadius = r2;
+}
+
+// P turns where the reading takes them: a whole number from 1.
+void CheckTurns(const Arc& arc, const Line& line) {
+  if (!arc.TurnsGiven) return;
+  if (arc.Turns < 1.0 || arc.Turns != std::floor(arc.Turns) || arc.Turns > 1e6)
+    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
+                          " has P" + NumberText(arc.Turns) + ": P gives its turns, a whole number from 1");
 }
 
 // A comment ends the arc's words with more of them after it ("G2 X1 Y0 (c) I1"): in a
@@ -726,17 +821,32 @@ void G2_G3(Line& line, ConversionState& state) {
   const bool startUnset = !set[p.First] || !set[p.Second];
   // Where a code has left the position unknown (G28, G38.2, ...), an arc has no start to turn
   // from: in a reading that passes such codes through, an arc from a position not set ends the run.
-  if (startUnset && reading.PassThrough)
+  const bool startLost = (state.LostAxes >> (kAxisX + p.First) & 1u) || (state.LostAxes >> (kAxisX + p.Second) & 1u);
+  if (startUnset && (reading.PassThrough || startLost))
     throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
                               " starts where the program has not set its position",
                           ErrorCause::ArcStartNotSet);
   TakeArcWords(line, state, reading, arc);
+  // A helix climbing from an axis not set would climb from anywhere: refused in every reading.
+  if (arc.Named[p.Normal] && !set[p.Normal])
+    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
+                              " starts where the program has not set its position",
+                          ErrorCause::ArcStartNotSet);
+  if (reading.CentreRequired && !arc.CentreWordGiven && !arc.RadiusGiven)
+    throw ConversionError(
+        "Arc on line " + std::to_string(line.SourceLine) + " has no centre: give I, J, K or R",
+        ErrorCause::ArcWithoutCentre);
+  CheckTurns(arc, line);
+  if (state.InverseTime && !arc.FeedGiven)
+    throw ConversionError("Arc on line " + std::to_string(line.SourceLine) +
+                          " has no F: in inverse time (G93) every move gives its own");
   if (!reading.CommentsBetweenMoveWords && CommentCutsArcWords(line.RestOfLine(), ArcLetters(reading)))
     state.ArcWordsCutByComment = line.SourceLine;
   std::int32_t n = 0;
   try {
     FindGeometry(arc, p, state.Plane, reading, line);
     CheckEndOnCircle(state.Notes, line, state, arc, p);
+    if (reading.SpiralArcs) CheckSpiral(arc, p, state, line);
     n = SegmentCount(arc, state.Run, line);
   } catch (ConversionError& e) {
     if (state.Moves) ReportFailedArc(e, line, state, arc);

@@ -81,6 +81,7 @@ void G0_G1(Line& line, ConversionState& state) {
   const Axes from = Position(state);
   Axes to = from;
   unsigned named = 0;  // bit i: axis i
+  Axes machine{};      // the words as given: a G53 move's machine coordinates
 
   // A reading with an extruder also takes its E.
   const std::string_view letters = state.Run.Reading->ExtruderAxis ? "ABCXYZEF" : "ABCXYZF";
@@ -94,7 +95,7 @@ void G0_G1(Line& line, ConversionState& state) {
       e = Mul(value, line.UnitFactor);
       eGiven = true;
     } else if (letter == 'F') {
-      moveFeed = Mul(value, line.UnitFactor);
+      moveFeed = state.InverseTime ? value : Mul(value, line.UnitFactor);
       feedGiven = true;
     } else if (letter == 'G') {
       g53Given = true;
@@ -103,6 +104,7 @@ void G0_G1(Line& line, ConversionState& state) {
       const double amount = IsRotary(letter) ? value : Mul(value, line.UnitFactor);
       const std::size_t i = AxisIndex(letter);
       to[i] = state.Incremental ? Add(from[i], amount) : amount;
+      machine[i] = amount;
       named |= 1u << i;
     }
   }
@@ -110,15 +112,28 @@ void G0_G1(Line& line, ConversionState& state) {
   // Timed (and shown) from where the tool is known to be.
   Axes timedFrom = from;
   const unsigned namedUnset = named & ~AxesSet(state);
-  if (namedUnset != 0) SetNamedAxes(state, named, timedFrom, to);
+  // A G53 move goes to machine coordinates: where that is in the program's is not known.
+  if (g53Given) {
+    for (std::size_t i = 0; i < to.size(); ++i)
+      if (named >> i & 1u) timedFrom[i] = to[i];
+  } else if (namedUnset != 0) {
+    SetNamedAxes(state, named, timedFrom, to);
+  }
   // Where codes it passes through leave the position unknown (G28, G38.2, ...), a reading
-  // writes every axis the move names that was not set, whatever the position was before.
-  const unsigned writtenAnyway = state.Run.Reading->PassThrough ? namedUnset : 0u;
+  // writes every axis the move names that was not set, whatever the position was before;
+  // every reading does so after an offset only the controller knows. A G53 move writes
+  // every word it has.
+  unsigned writtenAnyway = (state.Run.Reading->PassThrough ? namedUnset : 0u) | (namedUnset & state.LostAxes);
+  if (g53Given) writtenAnyway = named;
+  state.LostAxes &= ~named;
   const double linear = Sqrt(
       Add(Add(Square(Sub(to[X], timedFrom[X])), Square(Sub(to[Y], timedFrom[Y]))), Square(Sub(to[Z], timedFrom[Z]))));
   const double rotary = Sqrt(
       Add(Add(Square(Sub(to[A], timedFrom[A])), Square(Sub(to[B], timedFrom[B]))), Square(Sub(to[C], timedFrom[C]))));
-  AddStraightMoveTime(state, linear, rotary, moveFeed);
+  if (state.InverseTime && code == 1.0)
+    AddInverseTimeMove(state, moveFeed);
+  else
+    AddStraightMoveTime(state, linear, rotary, moveFeed);
 
   // One motion G word a block, as controllers require: when the motion code in force
   // reruns this handler on a line where it wrote its G word ("G1 G90 X10"), the words of
@@ -129,7 +144,10 @@ void G0_G1(Line& line, ConversionState& state) {
   if (g53Given) AppendWord(line, "G53");
   // An axis whose target equals its position is not written, even when the line named it.
   for (std::size_t i = 0; i < to.size(); ++i) {
-    if (to[i] != from[i] || (writtenAnyway >> i & 1u)) AppendFixedWord(line, kAxisLetters[i], state.Incremental ? Sub(to[i], from[i]) : to[i]);
+    if (g53Given && (named >> i & 1u))
+      AppendFixedWord(line, kAxisLetters[i], machine[i]);
+    else if (to[i] != from[i] || (writtenAnyway >> i & 1u))
+      AppendFixedWord(line, kAxisLetters[i], state.Incremental ? Sub(to[i], from[i]) : to[i]);
   }
   // E as given: the position (M82) or the amount (M83); G91 leaves it alone.
   if (eGiven) {
@@ -143,8 +161,11 @@ void G0_G1(Line& line, ConversionState& state) {
   state.PosX = to[X];
   state.PosY = to[Y];
   state.PosZ = to[Z];
+  if (g53Given)
+    for (std::size_t i = 0; i < to.size(); ++i)
+      if (named >> i & 1u) LoseAxis(state, i);
   if (code == 1.0 && feedGiven) state.FeedRate = moveFeed;
-  if (moveFeed > state.RapidRate) state.RapidRate = moveFeed;
+  if (!state.InverseTime && moveFeed > state.RapidRate) state.RapidRate = moveFeed;
   if (state.Moves) ReportStraightMove(line, state, code, timedFrom, to, eGiven);
 }
 

@@ -228,10 +228,10 @@ TEST_F(NotesReachTheUser, AfterTheOutcomeAlsoWhenTheRunFails) {
                    "note line 2 off 5.0000"}));
   EXPECT_EQ(Run("G0 X10 Y0\nG2 X20 Y0 R5\n", kStandard), Lines{});
   // The cause of a misread arc reaches the front end with the error.
-  EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y5 I-10 J0\nG0 X10 Y0\nG3 X0 Y10 I5 J5\n", kStandard),
+  EXPECT_EQ(Run("G0 X10 Y0\nG3 X0 Y9.99 I-10 J0\nG0 X10 Y0\nG3 X0 Y10 I5 J5\n", kStandard),
             (Lines{"error Arc on line 4 ends 8.7403 mm off its circle, but fits it with absolute arc centres",
                    "cause " + std::to_string(static_cast<int>(ErrorCause::FitsAbsoluteCentres)),
-                   "note line 2 off 5.0000"}));
+                   "note line 2 off 0.0100"}));
   // The notes never change the output.
   Run("G0 X10 Y0\nG3 X0 Y5 I0 J0\n");
   const std::string withNote = Read("out.nc");
@@ -242,21 +242,21 @@ TEST_F(NotesReachTheUser, AfterTheOutcomeAlsoWhenTheRunFails) {
 }
 
 TEST_F(NotesReachTheUser, CommandLinePrintsThemOnStandardErrorEvenWhenQuiet) {
-  Write("in.nc", "G0 X10 Y0\nG3 X0 Y5 I0 J0\nG2 X10 Y5 R5\n");
+  Write("in.nc", "G0 X10 Y0\nG3 X0 Y9.99 I0 J0\nG2 X10 Y9.99 R5\n");
   std::string err;
   const std::string in = "chordwright-convert: " + Path("in.nc");
   EXPECT_EQ(RunCommandLine({"--quiet", Path("in.nc"), Path("out.nc")}, err), 1);
   EXPECT_EQ(err, in + ":3: Invalid floating point operation\n" +  //
-                     in + ":3: the line reads: G2 X10 Y5 R5\n" +
+                     in + ":3: the line reads: G2 X10 Y9.99 R5\n" +
                      in + ":3: the arc is in the radius form (R), which the legacy reading does not read\n" +
                      in + ":3: use --reading standard\n" +  //
-                     in + ":2: arc ends 5.0000 mm off its circle\n");
+                     in + ":2: arc ends 0.0100 mm off its circle\n");
   EXPECT_EQ(RunCommandLine({"--quiet", "--reading", "standard", "--arc-centres", "absolute", Path("in.nc"),
                             Path("out.nc")},
                            err),
             0);
-  EXPECT_EQ(err, in + ":2: arc ends 5.0000 mm off its circle\n");
-  EXPECT_NE(Read("out.nc").find("G1 X0.0000 Y5.0000\r\n"), std::string::npos);  // the standard end
+  EXPECT_EQ(err, in + ":2: arc ends 0.0100 mm off its circle\n");
+  EXPECT_NE(Read("out.nc").find("G1 X0.0000 Y9.9900\r\n"), std::string::npos);  // the standard end
 }
 
 // The notes of one kind in one line, with the largest figure and the lines, even those of

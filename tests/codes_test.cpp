@@ -69,11 +69,12 @@ TEST(ScalingAndOffsets, Lines) {
   });
 }
 
-TEST(ScalingAndOffsets, OffsetsLeaveTheTrackedPositionAlone) {
+// G92 X0 puts the tool at X0 of the program's new coordinates: the move to X10 after it moves.
+TEST(ScalingAndOffsets, G92MovesTheTrackedPositionIntoTheNewCoordinates) {
   testing::Conversion c = Convert("G0 X0\nG1 X10\nG92 X0\nG1 X10\nG1 X0");
-  EXPECT_EQ(c.Entries[3], "G1");
+  EXPECT_EQ(c.Entries[3], "G1 X10.0000");
   EXPECT_EQ(c.Entries[4], "G1 X0.0000");
-  EXPECT_EQ(TimeLine(c), "(Total Running Time minimum = 12.00 Seconds. )");
+  EXPECT_EQ(TimeLine(c), "(Total Running Time minimum = 18.00 Seconds. )");
 }
 
 TEST(WorkOffsetsPathModesRotation, Lines) {

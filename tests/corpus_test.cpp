@@ -39,6 +39,9 @@ bool IsKnownError(const std::string& text) {
       "Arc on line [0-9]+ (needs more than [0-9]+ segments|"
       "has a radius too small to reach its end point|"
       "starts where the program has not set its position|"
+      "has no centre: give I, J, K or R|"
+      "ends [0-9]+\\.[0-9]{4} mm off its circle \\(radius [0-9]+\\.[0-9]{4} at its start, [0-9]+\\.[0-9]{4} at its "
+      "end\\): more than a controller accepts|"
       "ends [0-9]+\\.[0-9]{4} mm off its circle, but fits it with "
       "(incremental|absolute) arc centres)");
   static const std::regex drillingCycle("Drilling cycle G[0-9]+ on line [0-9]+: .+");

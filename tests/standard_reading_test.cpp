@@ -104,8 +104,8 @@ TEST(StandardReading, RadiusAllowanceAndErrors) {
       {"G2 X0 Y0 R5", "error: Invalid floating point operation"},
       {"G2 X0 Y0 R5 I5 J0",
        "G1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000\r\nG1 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000"},
-      // A start point on the centre.
-      {"G2 X10 Y0", "error: Invalid floating point operation"},
+      // No centre words at all; a start point on the centre.
+      {"G2 X10 Y0", "error: Arc on line 2 has no centre: give I, J, K or R"},
       {"G3 X10 Y0 I0 J0", "error: Invalid floating point operation"},
   };
   for (const auto& [lines, entry] : cases) {
@@ -131,17 +131,17 @@ TEST(StandardReading, RWordsContinueArcsOnly) {
 }
 
 TEST(StandardReading, ArcsEndAtTheProgrammedPoint) {
-  // The end lies 5 mm inside the circle: the last segment goes there, and so does the
-  // position, so a G1 to that point does not move.
-  EXPECT_EQ(Last("G0 X10 Y0\nG3 X0 Y5 I-10 J0", kStandard, "45"), "G1 X7.0711 Y7.0711\r\nG1 X0.0000 Y5.0000");
-  EXPECT_EQ(Last("G0 X10 Y0\nG3 X0 Y5 I-10 J0\nG1 X0 Y5", kStandard), "G1");
+  // The end lies 0.02 mm inside the circle: the segments spiral in to it, and the position
+  // goes there, so a G1 to that point does not move.
+  EXPECT_EQ(Last("G0 X10 Y0\nG3 X0 Y9.98 I-10 J0", kStandard, "45"), "G1 X7.0640 Y7.0640\r\nG1 X0.0000 Y9.9800");
+  EXPECT_EQ(Last("G0 X10 Y0\nG3 X0 Y9.98 I-10 J0\nG1 X0 Y9.98", kStandard), "G1");
   // The legacy reading ends on the start circle, at the end point's X.
   EXPECT_EQ(Last("G0 X10 Y0\nG91.1\nG3 X0 Y5 I-10 J0\nG1 Y5", kLegacy), "G1 Y5.0000");
   // An end 0.0001 mm from the start, past it: a short arc of one segment.
   EXPECT_EQ(Last("G0 X10 Y0\nG3 X10 Y0.0001 I-10 J0", kStandard), "G1 X10.0000 Y0.0001");
   EXPECT_EQ(SegmentCount(Last("G0 X10 Y0\nG90.1\nG3 X10 Y0.0001 I0 J0", kLegacy)), 4u);  // a full circle
   // In incremental distances the last word reaches the programmed end too.
-  EXPECT_EQ(Last("G0 X10 Y0\nG91\nG3 X-10 Y5 I-10 J0", kStandard), "G1 X-10.0000 Y5.0000");
+  EXPECT_EQ(Last("G0 X10 Y0\nG91\nG3 X-10 Y9.98 I-10 J0", kStandard, "45"), "G1 X-2.9360 Y7.0640\r\nG1 X-7.0640 Y2.9160");
 }
 
 TEST(StandardReading, FullCirclesInEveryPlane) {

@@ -112,7 +112,8 @@ struct ProgramMaker {
     if (OneIn(5)) line += " A" + N(Uniform(-90.0, 90.0));
     if (OneIn(4)) line += " F" + N(Uniform(100.0, 3000.0));
     if (standard && OneIn(2)) line += " E" + N(Uniform(0.0, 5.0));
-    if (OneIn(10)) line += " G53";
+    // G53 goes with G0 and G1 only in the standard reading: there its arc would pass through.
+    if (OneIn(10) && !standard) line += " G53";
     if (OneIn(6)) line += " M8";
     if (OneIn(8)) line += " (after)";
     if (OneIn(8)) line += " \t ";
@@ -228,7 +229,7 @@ TEST(Threads, BodyByteForByteAsOnOneThread) {
 // across jobs.
 TEST(Threads, RelativeEOfALongArcSharedAcrossJobsAsOnOneThread) {
   ExpectAsOnOneThread({"long arcs",
-                       "G0 X0 Y0\nM83\nG2 X0 Y0 I50 J0 E3.3\nG91\nG3 X0 Y0 I-50 J0 E2 Z1 A5\nM82\n"
+                       "G0 X0 Y0 Z0\nM83\nG2 X0 Y0 I50 J0 E3.3\nG91\nG3 X0 Y0 I-50 J0 E2 Z1 A5\nM82\n"
                        "G90\nG2 X0 Y0 I50 J0 E7.7 F500\nG18\nG2 X0 Z1 I50 K0 G53 E9\n",
                        Settings(true, "0.01")});
 }

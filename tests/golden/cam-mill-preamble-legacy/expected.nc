@@ -3,7 +3,7 @@
 (Max Straight segment length = 1.0000mm)
 (Max arc angle of segment around centre = 10.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 22.37 Seconds. )
+(Total Running Time minimum = 13.37 Seconds. )
 
 O1001 (BRACKET, POSTED FOR A GENERIC FANUC CONTROL)
 (T1 D=6. CR=0. - ZMIN=-1. - flat end mill)

@@ -4,7 +4,7 @@
 (Max Straight segment length = 1.0000mm)
 (Max arc angle of segment around centre = 10.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 21.24 Seconds. )
+(Total Running Time minimum = 4.33 Seconds. )
 O1001 (BRACKET, POSTED FOR A GENERIC FANUC CONTROL)
 (T1 D=6. CR=0. - ZMIN=-1. - flat end mill)
 G90 G94 G17

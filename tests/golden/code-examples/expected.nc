@@ -3,7 +3,7 @@
 (Max Straight segment length = 1.0000mm)
 (Max arc angle of segment around centre = 10.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 5.57 Seconds. )
+(Total Running Time minimum = 18.75 Seconds. )
 (plane, units, dwell, compensation)
 G21 
 (X1)
@@ -73,12 +73,12 @@ S12000
 P500
 (the same codes in inches)
 G21
-F254
+F10
 G41 D3 P12.7000
 G52 X254.0000 Y-127.0000
 G92 A45.0000
 G68 A1.0000
-G1 F254 X25.4000
+G1 F10 X25.4000
 G1 A90.0000
 G21
 G21

@@ -3,7 +3,7 @@
 (Max Straight segment length = 1.0000mm)
 (Max arc angle of segment around centre = 10.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 0.00 Seconds. )
+(Total Running Time minimum = 0.10 Seconds. )
 (codes with a fraction that have no handler of their own)
 G59.1
 G61.1

@@ -3,13 +3,13 @@
 (Max Straight segment length = 100.0000mm)
 (Max arc angle of segment around centre = 45.0000degrees)
 (Note: All dimensions are converted to mm)
-(Total Running Time minimum = 57.46 Seconds. )
+(Total Running Time minimum = 59.23 Seconds. )
 (standard reading: where arcs end, full circles, spaces inside words)
 G21 G17 G90
 G0 X10.0000 Y0.0000 Z0.0000
-(an end 5 mm off its circle: the arc ends at the programmed point)
-G1 F600 X7.0711 Y7.0711
-G1 X0.0000 Y5.0000
+(an end 0.02 mm inside its circle: a spiral to the programmed point)
+G1 F600 X7.0640 Y7.0640
+G1 X0.0000 Y9.9800
 G0 X10.0000 Y0.0000
 (an end 0.0001 mm from the start: a short arc, not a full circle)
 G1 X10.0000 Y0.0001

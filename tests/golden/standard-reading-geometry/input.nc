@@ -1,8 +1,8 @@
 (standard reading: where arcs end, full circles, spaces inside words)
 G21 G17 G90
 G0 X10 Y0 Z0
-(an end 5 mm off its circle: the arc ends at the programmed point)
-G3 X0 Y5 I-10 J0 F600
+(an end 0.02 mm inside its circle: a spiral to the programmed point)
+G3 X0 Y9.98 I-10 J0 F600
 G0 X10 Y0
 (an end 0.0001 mm from the start: a short arc, not a full circle)
 G3 X10 Y0.0001 I-10 J0
