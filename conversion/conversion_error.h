@@ -33,6 +33,7 @@ enum class ErrorCause : std::uint8_t {
   ParametersOrSubroutine, // a parameter, an expression or an O-word control (CauseWord)
   ArcStartNotSet,         // an arc from a position the program has not set
   ChangesReading,         // a code that changes how later words are read (G7, G16, ...)
+  NotAWord,               // a letter without a number ("Post"): the error's own text says it
 };
 
 // The fault of checked maths (conversion/checked_math.h) that raised an error, if one did.

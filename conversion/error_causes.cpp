@@ -32,6 +32,7 @@ std::string CauseText(const ConversionError& error) {
              "changes how they are read";
     case ErrorCause::FitsIncrementalCentres:  // the error's own text says it
     case ErrorCause::FitsAbsoluteCentres:
+    case ErrorCause::NotAWord:
     case ErrorCause::None:
       break;
   }
@@ -61,6 +62,7 @@ Remedy RemedyFor(const ConversionError& error) {
     case ErrorCause::FitsAbsoluteCentres:
       return Remedy::AbsoluteCentres;
     case ErrorCause::ChangesReading:  // the program must be written without it
+    case ErrorCause::NotAWord:
     case ErrorCause::None:
       break;
   }

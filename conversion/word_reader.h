@@ -138,6 +138,15 @@ inline void CheckPlainNumbers(Line& line) {
     CheckWordsOfMarkedLine(line);
 }
 
+// Ends the run where a word of the rest of the line is no G-code word: a letter without a
+// number ("Post Process Timed at" gives "'Post' is not a G-code word"), a polar coordinate
+// (^ or @, which change how the coordinates are read, ErrorCause::ChangesReading), or a named
+// O word ("O<m6remap> sub", as ThrowParametersNotSupported). An O word with a control after it
+// ends the run as OWord would. Comments are not looked into. Only a line with a letter that is
+// not followed by the start of a number, or with a ^ or @, is looked at word by word (it
+// uses line.Items).
+void CheckWordForms(Line& line);
+
 // The control of subroutines or loops (sub, endsub, call, do, while, endwhile, if, elseif,
 // else, endif, repeat, endrepeat, return, break, continue; any case) that the rest of the line
 // starts with, after an O word, in lower case: "sub" for "O100 SUB", "if" for "O101

@@ -114,6 +114,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       line.PassedTail = passed.At < source.size() ? source.substr(passed.At) : std::string_view();
       line.SourceLine = j + 1;
       CheckPlainNumbers(line);
+      CheckWordForms(line);
       if (reading.PassThrough || reading.BlockWordsAnywhere) PrepareBlock(line, state);
       if (reading.BlockOrder && !line.PassThrough) OrderBlock(line, state);
       while (!line.RestIsEmpty()) {

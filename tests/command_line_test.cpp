@@ -233,8 +233,8 @@ TEST_F(CommandLine, ErrorsSayFileLineCauseAndRemedy) {
        {"--max-deviation=0.0000000001"}, 2, "Arc on line 2 needs more than 1000000 segments",
        "the max deviation makes this arc need more segments than the converter writes for one arc",
        "raise --max-deviation"},
-      // A word without a number on a line that does not fail is no cause.
-      {"no cause", "G0 X0 Y0 F*1\nG1 X1 F0\n", {}, 2, "Floating point division by zero", "", ""},
+      // A word whose value is not a plain number, on a line that does not fail, is no cause.
+      {"no cause", "G0 X0 Y0 F1*1\nG1 X1 F0\n", {}, 2, "Floating point division by zero", "", ""},
       // Nor is a comment after an arc's words on a line that does not fail.
       {"no cause either", "G0 X10 Y0\nG2 X0 Y10 I0 J0 (c) F100\nG1 X1 F0\n", {}, 3, "Floating point division by zero",
        "", ""},

@@ -1,0 +1,46 @@
+// Lines that must make the machine do what the original does: the words a line may not hold,
+// and where the words of a line that runs more than one output line are written.
+#include <gtest/gtest.h>
+
+#include "conversion/word_reader.h"
+#include "test_support.h"
+
+namespace chordwright {
+namespace {
+
+using testing::Convert;
+
+constexpr ReadingMode kBoth[] = {ReadingMode::Legacy, ReadingMode::Standard};
+
+struct Refusal {
+  const char* program;
+  const char* error;
+  std::int64_t line;
+};
+
+// Words the converter cannot read as G-code end the run on their line, in either reading.
+TEST(SameMachine, WordsThatAreNoGCodeAreRefused) {
+  const Refusal cases[] = {
+      {"G0 X0\nPost Process Timed at; 32 Min", "'Post' is not a G-code word", 2},
+      {"G0 X0\nE Q5", "'E' is not a G-code word", 2},
+      {"G1 X Y5", "'X' is not a G-code word", 1},
+      {"G28 W ; home", "'W' is not a G-code word", 1},
+      {"G0 X0 (a comment is free text) Y0\nG1 X1 F100 ; so is this", "", 0},
+      {"G81 R.1 Z-.5 ^60 L6",
+       "^60 is not supported: polar coordinates change how the program's coordinates are read", 1},
+      {"G0 X0\nG1 @5 F100", "@5 is not supported: polar coordinates change how the program's coordinates are read", 2},
+      {"O<m6remap> sub", kParametersText, 1},
+      {"O100 sub", kParametersText, 1},
+  };
+  for (const ReadingMode reading : kBoth)
+    for (const Refusal& c : cases) {
+      const testing::Conversion out = Convert(c.program, "1", "10", reading);
+      EXPECT_EQ(out.Error, c.error) << c.program;
+      EXPECT_EQ(out.ErrorLine, c.line) << c.program;
+    }
+  EXPECT_EQ(Convert("O<m6remap> sub").CauseWord, "O<M6REMAP> sub");
+  EXPECT_EQ(Convert("G0 X0\nPost Process").Cause, ErrorCause::NotAWord);
+}
+
+}  // namespace
+}  // namespace chordwright
