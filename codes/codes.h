@@ -36,7 +36,7 @@ void G93_G94_G98_G99(Line& line, ConversionState& state);
 void UnknownG(Line& line, ConversionState& state);
 
 // codes/drilling_cycles.cpp: in the standard reading G73, G81, G82, G83, G85 and G89 are
-// written as moves and G80, G98 and G99 write nothing; in the legacy reading the cycles and
+// written as moves and G80, G98 and G99 are written as they stand; in the legacy reading the cycles and
 // G80 have no handler and G98/G99 are passed through.
 void G73_G81_to_G89(Line& line, ConversionState& state);
 void G80(Line& line, ConversionState& state);

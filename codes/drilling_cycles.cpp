@@ -275,22 +275,21 @@ void G80(Line& line, ConversionState& state) {
     UnknownG(line, state);
     return;
   }
-  // A cycle the converter passed through (G84, G86-G88) is the controller's to end.
-  if (state.MotionPassedThrough) AppendWord(line, "G80");
+  // Written as it stands: it ends a cycle passed through (G84, G86-G88) on the controller, and
+  // what follows reads the same.
+  AppendWord(line, "G80");
   state.MotionPassedThrough = false;
   state.MotionModeSet = false;
 }
 
-void G98_G99AsWritten(Line& line, ConversionState& state) {
-  AppendNumberWord(line, 'G', line.WordValue);
-  G98_G99(line, state);
-}
+void G98_G99AsWritten(Line& line, ConversionState& state) { G98_G99(line, state); }
 
 void G98_G99(Line& line, ConversionState& state) {
   if (!state.Run.Reading->DrillingCycles) {
     G93_G94_G98_G99(line, state);
     return;
   }
+  AppendNumberWord(line, 'G', line.WordValue);  // as it stands, for cycles passed through
   state.CycleRetractToR = TruncToInt32(line.WordValue) == 99;
 }
 

@@ -137,19 +137,19 @@ TEST(DrillingCycles, LinesAsWritten) {
     const char* entry;
   } cases[] = {
       // F on the first feed; each move a line of its own with only the axes that change.
-      {"G98 G81 X10 Y10 Z-2 R1 F150", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000"},
+      {"G98 G81 X10 Y10 Z-2 R1 F150", "G98 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000"},
       // The other words of the line stay in front of the moves and behind them.
       {"N20 G99 G82 X10 Y10 Z-2 R1 P0.5 M8",
-       "N20 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000 M8"},
+       "N20 G99 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000 M8"},
       // The cycle's words wherever they stand on its line (comments are upper-cased as on any line).
       {"G81 X10 M8 Y10 (hole) Z-2 R1", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000 M8 (hole)"},
       // Under G91 the moves are written as increments.
       {"G91 G81 X10 Z-3 R-4", "G91 G0 X10.0000\r\nG0 Z-4.0000\r\nG1 Z-3.0000\r\nG0 Z3.0000"},
       // A move on the line before the cycle keeps its own line.
       {"G1 X1 G81 Z-2 R1", "G1 X1.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000"},
-      // G98, G99 and G80 write nothing.
-      {"G98", ""},
-      {"G99 G81 X10 Y10 Z-2 R1\nG80", ""},
+      // G98, G99 and G80 are written as they stand.
+      {"G98", "G98"},
+      {"G99 G81 X10 Y10 Z-2 R1\nG80", "G80"},
       // A later hole's line may give its own F.
       {"G81 X10 Y10 Z-2 R1\nX20 F150", "G0 X20.0000\r\nG1 F150 Z-2.0000\r\nG0 Z1.0000"},
   };

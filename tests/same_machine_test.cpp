@@ -42,5 +42,28 @@ TEST(SameMachine, WordsThatAreNoGCodeAreRefused) {
   EXPECT_EQ(Convert("G0 X0\nPost Process").Cause, ErrorCause::NotAWord);
 }
 
+struct Written {
+  const char* program;
+  const char* entry;  // the last line's, in the standard reading
+};
+
+void ExpectLastEntries(std::initializer_list<Written> cases) {
+  for (const Written& c : cases) {
+    const testing::Conversion out = Convert(c.program, "1", "10", ReadingMode::Standard);
+    EXPECT_EQ(out.Error, "") << c.program;
+    EXPECT_EQ(out.Entries.empty() ? "(none)" : out.Entries.back(), c.entry) << c.program;
+  }
+}
+
+// G80, G98 and G99 are written as they stand, so that the codes after them read the same.
+TEST(SameMachine, CycleCodesAreWrittenAsTheyStand) {
+  ExpectLastEntries({
+      {"G00 G18 G20 G40 G80 G99", "G0 G18 G21 G40 G80 G99"},
+      {"G98", "G98"},
+      {"G80", "G80"},
+      {"G0 G80 X1", "G0 G80 X1.0000"},
+  });
+}
+
 }  // namespace
 }  // namespace chordwright
