@@ -55,6 +55,17 @@ void ExpectLastEntries(std::initializer_list<Written> cases) {
   }
 }
 
+// A line after an N word and a slash is block-deleted too; the N word stays in front, after the
+// slash; the position moves with the line as the switch off has it.
+TEST(SameMachine, BlockDeleteAfterAnNWord) {
+  for (const ReadingMode reading : kBoth) {
+    const testing::Conversion out = Convert("G0 X0 Y0\nN10 /G1 X3 F100\nG1 X3 Y1", "1", "10", reading);
+    ASSERT_EQ(out.Entries.size(), 3u);
+    EXPECT_EQ(out.Entries[1], "/N10 G1 F100 X3.0000");
+    EXPECT_EQ(out.Entries[2], "G1 Y1.0000");
+  }
+}
+
 // G80, G98 and G99 are written as they stand, so that the codes after them read the same.
 TEST(SameMachine, CycleCodesAreWrittenAsTheyStand) {
   ExpectLastEntries({
