@@ -36,6 +36,8 @@ std::string RemedyWords(Remedy remedy) {
       return "raise Max Deviation";
     case Remedy::AbsoluteCentres:
       return "Set ArcCentres=Absolute in the [Chordwright] section of Data.ini";
+    case Remedy::LegacyReading:
+      return "For an old program whose G70 and G71 mean inches and millimetres, choose the Legacy reading";
     case Remedy::None:
     case Remedy::GiveArcCentre:
     case Remedy::MoveComment:

@@ -72,7 +72,7 @@ void MotionCodeAsWritten(Line& line, ConversionState& state, bool endsMotion) {
 
 void WordAsWritten(Line& line, ConversionState& state) {
   const char letter = line.WordLetter;
-  if (IsLengthLetter(letter))
+  if (IsLengthLetter(letter) && !(letter == 'Q' && line.LatheCycle))
     AppendFixedWord(line, letter, state.InchUnits ? Mul(line.WordValue, 25.4) : line.WordValue);
   else
     AppendNumberWord(line, letter, line.WordValue);

@@ -119,6 +119,7 @@ void StartReading(Line& line) {
   line.ArcRun = false;
   line.ArcOnLine = Line::ArcAhead::NotLooked;
   line.PassThrough = false;
+  line.LatheCycle = false;
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ struct Line {
   // The line passes through as written (it holds a code without a handler, or continues one):
   // each word is written as it stands, none moves (codes/codes.h, PassThroughLineWord).
   bool PassThrough = false;
+  // The line holds a lathe cycle passed through (G70-G72): its P and Q are numbers, not lengths.
+  bool LatheCycle = false;
   // The rest of the source line from an M code without a handler, written as it stands after
   // the line's other words; empty for none.
   std::string_view PassedTail;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codes/codes.h"
+#include "conversion/conversion_error.h"
 #include "conversion/number_text.h"
 #include "motion/motion.h"
 
@@ -239,6 +240,17 @@ bool MayNeedLook(std::string_view rest, const ReadingRules& reading) {
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
 
+// G70 and G71 are lathe cycles to RS274 controllers and inch and mm units to older ones: one
+// without P and Q, the words of a cycle, is refused rather than guessed.
+void RefuseUnitsWithoutCycleWords(const std::vector<LineItem>& items, double code) {
+  for (const LineItem& item : items)
+    if (item.Letter == 'P' || item.Letter == 'Q') return;
+  throw ConversionError(code == 70.0
+                            ? "G70 means inch units on some controllers and a lathe cycle on others: write G20/G21"
+                            : "G71 means millimetre units on some controllers and a lathe cycle on others: write G20/G21",
+                        ErrorCause::UnitsOrLatheCycle);
+}
+
 bool TakesFromBlock(Handler owner, char letter) {
   if (owner == G43_G44) return letter == 'H';
   if (owner == G41_G42) return letter == 'D';
@@ -265,6 +277,10 @@ void PrepareBlock(Line& line, ConversionState& state) {
       if (g53 == kNone) g53 = i;
     } else if (handler == UnknownG) {
       unknown = true;
+    }
+    if (state.Run.Reading->PassThrough && (code == 70.0 || code == 71.0 || code == 72.0)) {
+      line.LatheCycle = true;
+      if (code != 72.0) RefuseUnitsWithoutCycleWords(items, code);
     }
     if (handler == G0_G1 && straightMove == kNone) straightMove = i;
     motion = motion || IsMotionHandler(handler);

@@ -211,9 +211,9 @@ TEST(UnknownLetters, KeptAsCommentsOrWrittenInPlace) {
   EXPECT_EQ(Convert("G1 Y10 E2.5", "1", "10", ReadingMode::Standard).Entries.back(), "G1 Y10.0000 E2.50000");
   // And blanks between a letter and its number.
   EXPECT_EQ(Convert("E 5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)");  // "5" is left, dropped
-  // Legacy: E takes "Q5" as its text (5), and Q5 is then read as a word of its own.
-  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)\n \n(Q5)");
-  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Standard).Entries.back(), "E0 Q5.0000");
+  // A letter without a number ends the run in both readings.
+  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Legacy).Error, "'E' is not a G-code word");
+  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Standard).Error, "'E' is not a G-code word");
   // On a line that runs an arc a letter no handler takes is still kept as a comment, on a
   // line of its own.
   const testing::Conversion arc = Convert("G0 X0 Y0\nG2 X10 Y0 I5 J0 Q3", "100", "90", ReadingMode::Standard);

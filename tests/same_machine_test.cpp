@@ -2,6 +2,7 @@
 // and where the words of a line that runs more than one output line are written.
 #include <gtest/gtest.h>
 
+#include "conversion/error_causes.h"
 #include "conversion/word_reader.h"
 #include "test_support.h"
 
@@ -53,6 +54,26 @@ void ExpectLastEntries(std::initializer_list<Written> cases) {
     EXPECT_EQ(out.Error, "") << c.program;
     EXPECT_EQ(out.Entries.empty() ? "(none)" : out.Entries.back(), c.entry) << c.program;
   }
+}
+
+// G70 and G71 in the standard reading: lathe cycles, whose P and Q are numbers; without them,
+// inch or mm units to an older controller, and refused.
+TEST(SameMachine, G70AndG71AreLatheCyclesOrRefused) {
+  const Refusal cases[] = {
+      {"G0 X0\nG70", "G70 means inch units on some controllers and a lathe cycle on others: write G20/G21", 2},
+      {"G71 G90 X1", "G71 means millimetre units on some controllers and a lathe cycle on others: write G20/G21", 1},
+  };
+  for (const Refusal& c : cases) {
+    const testing::Conversion out = Convert(c.program, "1", "10", ReadingMode::Standard);
+    EXPECT_EQ(out.Error, c.error) << c.program;
+    EXPECT_EQ(out.ErrorLine, c.line) << c.program;
+    EXPECT_EQ(out.Cause, ErrorCause::UnitsOrLatheCycle) << c.program;
+  }
+  EXPECT_EQ(RemedyFor(ConversionError("", ErrorCause::UnitsOrLatheCycle)), Remedy::LegacyReading);
+  EXPECT_EQ(Convert("G70", "1", "10", ReadingMode::Legacy).Entries.back(), "G21");
+  EXPECT_EQ(Convert("G0 X0 Z0\nG70 P10 Q20", "1", "10", ReadingMode::Standard).Entries.back(), "G70 P10 Q20");
+  EXPECT_EQ(Convert("G0 X0 Z0\nG71 Q5 X1", "1", "10", ReadingMode::Standard).Entries.back(), "G71 Q5 X1.0000");
+  EXPECT_EQ(Convert("G0 X0 Z0\nG72 P1 Q2.5", "1", "10", ReadingMode::Standard).Entries.back(), "G72 P1 Q2.5");
 }
 
 // A line after an N word and a slash is block-deleted too; the N word stays in front, after the
