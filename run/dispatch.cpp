@@ -332,22 +332,41 @@ void PrepareBlock(Line& line, ConversionState& state) {
 
 PassedMCode FindPassedMCode(std::string_view source, const ReadingRules& reading) {
   if (!std::memchr(source.data(), 'M', source.size()) && !std::memchr(source.data(), 'm', source.size())) return {};
-  for (std::size_t i = 0; i < source.size(); ++i) {
+  // Word by word, as the word reader takes them from the normalised line: a word's value text
+  // runs to a blank, a comment, or a letter after a digit or "." (where normalising puts a
+  // blank); in a reading with blanks in words, the number may follow blanks. An M inside
+  // another word's value text is no M code.
+  for (std::size_t i = 0; i < source.size();) {
     const char c = source[i];
     if (c == ';') break;
     if (c == '(') {
       i = source.find(')', i);
       if (i == std::string_view::npos) break;
+      ++i;
       continue;
     }
-    if (c != 'M' && c != 'm') continue;
+    if (IsSpaceOrTab(c) || static_cast<unsigned char>(c) <= 32) {
+      ++i;
+      continue;
+    }
     std::size_t start = i + 1;
-    if (reading.SpacesInWords)
-      while (start < source.size() && IsSpaceOrTab(source[start])) ++start;
+    if (reading.SpacesInWords) {
+      std::size_t k = start;
+      while (k < source.size() && IsSpaceOrTab(source[k])) ++k;
+      if (k > start && k < source.size() && IsNumberChar(source[k])) start = k;
+    }
     std::size_t end = start;
-    while (end < source.size() && IsNumberChar(source[end])) ++end;
-    const double code = NumberOrDefault(source.substr(start, end - start), 0.0);
-    if (!HasMHandler(code, reading)) return {i, code};
+    while (end < source.size() && !IsSpaceOrTab(source[end]) && source[end] != ';' && source[end] != '(') {
+      const bool letter = (source[end] | 0x20) >= 'a' && (source[end] | 0x20) <= 'z';
+      if (letter && end > start && ((source[end - 1] >= '0' && source[end - 1] <= '9') || source[end - 1] == '.'))
+        break;
+      ++end;
+    }
+    if (c == 'M' || c == 'm') {
+      const double code = NumberOrDefault(source.substr(start, end - start), 0.0);
+      if (!HasMHandler(code, reading)) return {i, code};
+    }
+    i = end;
   }
   return {};
 }

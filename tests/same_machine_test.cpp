@@ -87,6 +87,30 @@ TEST(SameMachine, BlockDeleteAfterAnNWord) {
   }
 }
 
+// An M code without a handler is found as the word reader reads the line, once: not inside
+// a comment, nor inside another word; a malformed M word is the code the word reader reads.
+TEST(SameMachine, PassedMCodesAreTheWordReadersMWords) {
+  const struct {
+    const char* program;
+    const char* entry;
+    const char* passed;  // the codes noted as passed through
+  } cases[] = {
+      {"G0 X0 ; M100 is a comment", "G0 X0.0000 ; M100 is a comment", ""},
+      {"G0 X0 (M100) M3", "G0 X0.0000 (M100)M3", ""},
+      {"M3$1", "M3$1", "M31"},
+      {"G1X1M101 F100", "G1 X1.0000 M101 F100", "M101"},
+      {"m 100 P2", "m 100 P2", "M100"},
+  };
+  for (const auto& c : cases) {
+    const testing::Conversion out = Convert(c.program, "1", "10", ReadingMode::Standard);
+    EXPECT_EQ(out.Error, "") << c.program;
+    EXPECT_EQ(out.Entries.empty() ? "(none)" : out.Entries.back(), c.entry) << c.program;
+    std::string passed;
+    for (const PassedThroughUse& use : out.PassedThrough) passed += use.Code;
+    EXPECT_EQ(passed, c.passed) << c.program;
+  }
+}
+
 // G80, G98 and G99 are written as they stand, so that the codes after them read the same.
 TEST(SameMachine, CycleCodesAreWrittenAsTheyStand) {
   ExpectLastEntries({
