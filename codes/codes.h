@@ -50,6 +50,9 @@ void G98_G99AsWritten(Line& line, ConversionState& state);
 // and the like (G28, G30, G10, G38.x, G92.1-G92.3, ...) no axis is set. Codes that change how
 // later words are read (G7, G16, G17.1-G19.1, G51.1) end the run.
 void PassThroughG(Line& line, ConversionState& state);
+// Whether a line's motion still acts with the code without a handler `code` on it: the code
+// takes no axis words and leaves the position known (G8, G15, G61.1, G95, G96, G97).
+bool PassedCodeKeepsMotion(double code);
 // G0-G3, a drilling cycle or G80 (`endsMotion`) on a line that passes through: the code alone,
 // as the motion in force from now on; no move is made.
 void MotionCodeAsWritten(Line& line, ConversionState& state, bool endsMotion);

@@ -88,9 +88,10 @@ struct MoveWriter {
   bool Written = false;
 
   // The first line goes on after what the line's other words wrote, unless that holds a
-  // move; the others each on a line of their own, as an arc's segments in the XY plane.
+  // move or an S, T or M word; the others each on a line of their own, as an arc's segments in
+  // the XY plane.
   void StartLine() {
-    if (Written || line.StraightMoveGWritten) {
+    if (Written || line.StraightMoveGWritten || line.SettingsWritten) {
       while (!line.OutLine.empty() && line.OutLine.back() == ' ') line.OutLine.pop_back();
       line.OutLine += "\r\n";
     }

@@ -78,6 +78,7 @@ struct Line {
   // The rest of the source line from an M code without a handler, written as it stands after
   // the line's other words; empty for none.
   std::string_view PassedTail;
+  double PassedCode = 0.0;  // the M code that starts PassedTail
 
   const ReadingRules& Reading;  // given once, when the Line is made
 

@@ -158,6 +158,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       // rather than in a pass of its own over a second copy of the program.
       BeginSourceLine(line, text.substr(0, passed.At));
       line.PassedTail = passed.At < text.size() ? text.substr(passed.At) : std::string_view();
+      line.PassedCode = passed.Code;
       line.SourceLine = j + 1;
       CheckPlainNumbers(line);
       CheckWordForms(line);

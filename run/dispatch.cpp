@@ -78,8 +78,9 @@ constexpr std::size_t kNoArc = static_cast<std::size_t>(-1);
 
 // Where a line, read from the state it starts in, starts an arc: the index of its G2 or G3
 // word, or of the first word that continues an arc mode in force; kNoArc for a line that runs
-// no arc.
-std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionState& state) {
+// no arc. With `cycles`, a drilling cycle's code or the first word that continues one counts
+// as well.
+std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionState& state, bool cycles = false) {
   double mode = state.MotionModeSet && !state.MotionPassedThrough ? state.MotionMode : -1.0;
   std::string_view takenByCode;  // the words the last G code takes, while it takes them
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -88,7 +89,7 @@ std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionSta
     if (item.Letter == 'G') {
       const double code = NumberOrDefault(item.Text, 0.0);
       const Handler handler = HandlerIn(code, *state.Run.Reading);
-      if (handler == G2_G3) return i;
+      if (handler == G2_G3 || (cycles && handler == G73_G81_to_G89)) return i;
       if (handler == G0_G1 || handler == G73_G81_to_G89) mode = code;
       if (handler == UnknownG || handler == G80) mode = -1.0;
       takenByCode = WordsTakenBy(handler);
@@ -99,6 +100,8 @@ std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionSta
     const bool arcMode = mode == 2.0 || mode == 3.0;
     const bool radius = item.Letter == 'R' && state.Run.Reading->RadiusWords;
     if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || radius)) return i;
+    const bool cycleMode = cycles && mode >= 0.0 && HandlerIn(mode, *state.Run.Reading) == G73_G81_to_G89;
+    if (cycleMode && (IsAxisLetter(item.Letter) || item.Letter == 'R')) return i;
   }
   return kNoArc;
 }
@@ -134,10 +137,26 @@ bool HasGTwoOrThree(std::string_view rest, char g) {
   return false;
 }
 
+// Whether a G (or g) in the text has a number that starts, after blanks, a sign and zeros,
+// with 7 or 8 (the drilling cycles among them).
+bool HasGSevenOrEight(std::string_view rest, char g) {
+  for (std::size_t i = rest.find(g); i != std::string_view::npos; i = rest.find(g, i + 1)) {
+    std::size_t k = i + 1;
+    while (k < rest.size() && (IsSpaceOrTab(rest[k]) || rest[k] == '+' || rest[k] == '-' || rest[k] == '0')) ++k;
+    if (k < rest.size() && (rest[k] == '7' || rest[k] == '8')) return true;
+  }
+  return false;
+}
+
+// Whether the line may run an arc or a drilling cycle with words to put before its moves: F,
+// S, T or M, comments, or G codes besides the motion.
 bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
   const bool arcMode = state.MotionModeSet && (state.MotionMode == 2.0 || state.MotionMode == 3.0);
-  const bool mayRunArc = arcMode || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g');
-  if (!mayRunArc) return false;
+  const bool cycleMode = state.MotionModeSet && !state.MotionPassedThrough &&
+                         HandlerIn(state.MotionMode, *state.Run.Reading) == G73_G81_to_G89;
+  const bool mayMove = arcMode || cycleMode || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g') ||
+                       (state.Run.Reading->DrillingCycles && (HasGSevenOrEight(rest, 'G') || HasGSevenOrEight(rest, 'g')));
+  if (!mayMove) return false;
   // A plain loop: find_first_of looks each character up in the set with a call of its own.
   for (const char c : rest)
     switch (c | 0x20) {
@@ -145,6 +164,9 @@ bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
       case 's':
       case 't':
       case 'm':
+      case 'g':
+      case '(' | 0x20:
+      case ';' | 0x20:
         return true;
       default:
         break;
@@ -174,26 +196,35 @@ void OrderBlock(Line& line, const ConversionState& state) {
   if (!MayNeedOrder(line.RestOfLine(), state)) return;
   std::vector<LineItem>& items = line.Items;
   ListItems(line, items);
-  const std::size_t arcStart = ArcStartItem(items, state);
+  const std::size_t arcStart = ArcStartItem(items, state, state.Run.Reading->DrillingCycles);
   if (arcStart == kNoArc) return;
 
-  // In groups: the comments in front of the first word and the N and O words; F, S, T and
-  // the M words that do not stop; the rest in its order; the stopping M words; the comments
-  // after the last word. Where arc lines begin with their command, F is one of the arc's
-  // words instead, right after the word that starts it.
+  // In groups: the comments in front of the first word and after the last (a message acts
+  // before the moves), and the N and O words; F, S, T, the M words that do not stop and the
+  // codes without a handler; the rest in its order; the stopping M words. Where arc lines
+  // begin with their command, F is one of the arc's (or the cycle's) words instead, right after
+  // the word that starts it.
   const bool feedWithArc = state.Run.Reading->ArcLinesBeginWithCommand;
   enum Group { kFront, kSettings, kRest, kStopping, kTail, kGroups, kWithArc };
   std::size_t lastWord = 0;
   for (std::size_t i = 0; i < items.size(); ++i)
     if (items[i].Letter != 0) lastWord = i;
-  auto groupOf = [&items, lastWord, feedWithArc](std::size_t i, bool wordSeen) {
+  const ReadingRules& reading = *state.Run.Reading;
+  // A cycle takes its words from anywhere on its line, and writes the others after its moves.
+  const bool cycle = ArcStartItem(items, state) == kNoArc;
+  auto groupOf = [&items, lastWord, feedWithArc, &reading, cycle](std::size_t i, bool wordSeen) {
     const LineItem& item = items[i];
     if (item.Letter == 0) {
-      if (!wordSeen) return kFront;
-      return i > lastWord ? kTail : kRest;
+      if (!wordSeen || (cycle && item.Text.front() == '(')) return kFront;
+      // A comment in parentheses (a message among them) acts before the moves; one after a
+      // ";" runs to the end of the line, and stays there.
+      if (i > lastWord) return item.Text.front() == '(' ? kFront : kTail;
+      return kRest;
     }
     if (item.Letter == 'N' || item.Letter == 'O') return kFront;
     if (IsStoppingMWord(item)) return kStopping;
+    if (item.Letter == 'G' && reading.PassThrough && HandlerIn(NumberOrDefault(item.Text, 0.0), reading) == UnknownG)
+      return kSettings;
     if (item.Letter == 'F' && feedWithArc) return kWithArc;
     if (IsSettingWord(item)) return kSettings;
     return kRest;
@@ -290,10 +321,25 @@ void PrepareBlock(Line& line, ConversionState& state) {
   const bool straightMode = state.MotionModeSet && !state.MotionPassedThrough &&
                             (state.MotionMode == 0.0 || state.MotionMode == 1.0);
   if (straightMove == kNone && !motion && straightMode) straightMove = firstAxis;
-  if (g53 != kNone && straightMove == kNone) unknown = true;
+  bool passed = false;
+  if (g53 != kNone && straightMove == kNone) passed = true;
   // Axis words that would continue a motion code passed through continue it.
-  if (state.MotionPassedThrough && firstAxis != kNone && !motion) unknown = true;
-  if (unknown) {
+  if (state.MotionPassedThrough && firstAxis != kNone && !motion) passed = true;
+  if (unknown && !passed) {
+    // The codes without a handler are written as they stand; the line's motion acts, as on
+    // any line, unless one of them takes the axis words or leaves the position unknown, or
+    // the line has no motion of its own (then it passes through whole, words and all).
+    const bool continues = firstAxis != kNone && state.MotionModeSet && !state.MotionPassedThrough;
+    bool keepsMotion = motion || continues;
+    for (const LineItem& item : items)
+      if (item.Letter == 'G') {
+        const double code = NumberOrDefault(item.Text, 0.0);
+        if (code != 53.0 && HandlerIn(code, *state.Run.Reading) == UnknownG && !PassedCodeKeepsMotion(code))
+          keepsMotion = false;
+      }
+    passed = !keepsMotion;
+  }
+  if (passed) {
     line.PassThrough = true;
     return;
   }
@@ -438,13 +484,28 @@ void DispatchPassedWord(Line& line, ConversionState& state) {
 
 }  // namespace
 
+namespace {
+
+// An M code without a handler and the rest of its line (Line::PassedTail) act before the line's
+// arc or cycle: they are written ahead of its moves, which start a line of their own.
+void TailBeforeMoves(Line& line, ConversionState& state, Handler handler) {
+  if (line.PassedTail.empty() || (handler != G2_G3 && handler != G73_G81_to_G89)) return;
+  WritePassedTail(line, state, line.PassedCode);
+  line.PassedTail = {};
+  line.SettingsWritten = true;
+}
+
+}  // namespace
+
 void DispatchWord(Line& line, ConversionState& state) {
   if (line.PassThrough) {
     DispatchPassedWord(line, state);
     return;
   }
   if (ContinuesMotion(line, state)) {
-    HandlerIn(state.MotionMode, *state.Run.Reading)(line, state);  // from the word just read
+    const Handler handler = HandlerIn(state.MotionMode, *state.Run.Reading);
+    TailBeforeMoves(line, state, handler);
+    handler(line, state);  // from the word just read
     return;
   }
   if (DispatchMachineWord(line, state)) return;
@@ -459,6 +520,7 @@ void DispatchWord(Line& line, ConversionState& state) {
         return;
       }
       if (IsMotionHandler(handler) && handler != G80) state.MotionPassedThrough = false;  // G80 looks first
+      TailBeforeMoves(line, state, handler);
       handler(line, state);
       return;
     }

@@ -138,11 +138,13 @@ TEST(DrillingCycles, LinesAsWritten) {
   } cases[] = {
       // F on the first feed; each move a line of its own with only the axes that change.
       {"G98 G81 X10 Y10 Z-2 R1 F150", "G98 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000"},
-      // The other words of the line stay in front of the moves and behind them.
+      // The other words of the line act before the moves: S, T and M on a line of their own.
       {"N20 G99 G82 X10 Y10 Z-2 R1 P0.5 M8",
-       "N20 G99 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000 M8"},
-      // The cycle's words wherever they stand on its line (comments are upper-cased as on any line).
-      {"G81 X10 M8 Y10 (hole) Z-2 R1", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000 M8 (hole)"},
+       "N20 M8 G99\r\nG0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000"},
+      {"G81 X1 Y1 Z-2 R1 F100 S1000 M3 M8",
+       "S1000 M3 M8\r\nG0 X1.0000 Y1.0000\r\nG0 Z1.0000\r\nG1 F100 Z-2.0000\r\nG0 Z1.0000"},
+      // The cycle's words wherever they stand on its line.
+      {"G81 X10 M8 Y10 (hole) Z-2 R1", "(hole)M8\r\nG0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000"},
       // Under G91 the moves are written as increments.
       {"G91 G81 X10 Z-3 R-4", "G91 G0 X10.0000\r\nG0 Z-4.0000\r\nG1 Z-3.0000\r\nG0 Z3.0000"},
       // A move on the line before the cycle keeps its own line.

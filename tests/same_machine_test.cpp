@@ -111,6 +111,34 @@ TEST(SameMachine, PassedMCodesAreTheWordReadersMWords) {
   }
 }
 
+// On a line with a code passed through that leaves the position known, the line's motion acts
+// as on any line; such a code, an M code without a handler and a comment in parentheses act
+// before an arc's or a cycle's moves, and are written before them.
+TEST(SameMachine, WordsOfAnArcOrCycleLineActBeforeItsMoves) {
+  const Written cases[] = {
+      {"G0 X0 Y0 Z0\nG61.1 G2 X10 Y0 I5 J0 F100\nG2 X20 Y0 I5 J0",
+       "G1 X15.0000 Y5.0000\r\nG1 X20.0000 Y0.0000"},
+      {"G0 X0 Y0 Z0\nG61.1 G2 X10 Y0 I5 J0 F100", "G61.1\r\nG1 F100 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+      {"G0 X0 Y0 Z0\nG2 X10 Y0 I5 J0 F100 G61.1", "G61.1\r\nG1 F100 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+      {"G0 X0 Y0 Z0\nG97 S2000 M3 G1 X10 F100\nG1 X0", "G1 X0.0000"},
+      {"G0 X0 Y0 Z0\nG2 X10 Y0 I5 J0 F100 (MSG, arc starts)",
+       "(MSG, arc starts)G1 F100 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+      {"G0 X0 Y0 Z0\nG2 X10 Y0 I5 J0 F100 M100", "M100\r\nG1 F100 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
+      {"G0 X0 Y0 Z5\nG96 S100 G81 X1 Y1 Z-1 R1 F100",
+       "G96 S100\r\nG0 X1.0000 Y1.0000\r\nG0 Z1.0000\r\nG1 F100 Z-1.0000\r\nG0 Z1.0000"},
+      {"G0 X0 Y0 Z5\nG96 S100 G81 X1 Y1 Z-1 R1 F100\nG80\nG0 X0 Y0 Z5", "G0 X0.0000 Y0.0000 Z5.0000"},
+      {"G0 X0 Y0 Z5\nG81 X1 Y1 Z-2 R1 F100 S1000 M3 M8",
+       "S1000 M3 M8\r\nG0 X1.0000 Y1.0000\r\nG0 Z1.0000\r\nG1 F100 Z-2.0000\r\nG0 Z1.0000"},
+      // A code that takes axis words or leaves the position unknown still passes the line through.
+      {"G0 X0 Y0 Z0\nG43.1 Z1 G1 X10 F100", "G43.1 Z1.0000 G1 X10.0000 F100"},
+  };
+  for (const Written& c : cases) {
+    const testing::Conversion out = Convert(c.program, "100", "90", ReadingMode::Standard);
+    EXPECT_EQ(out.Error, "") << c.program;
+    EXPECT_EQ(out.Entries.empty() ? "(none)" : out.Entries.back(), c.entry) << c.program;
+  }
+}
+
 // G80, G98 and G99 are written as they stand, so that the codes after them read the same.
 TEST(SameMachine, CycleCodesAreWrittenAsTheyStand) {
   ExpectLastEntries({
