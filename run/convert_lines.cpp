@@ -164,11 +164,22 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       CheckWordForms(line);
       if (reading.PassThrough || reading.BlockWordsAnywhere) PrepareBlock(line, state);
       if (reading.BlockOrder && !line.PassThrough) OrderBlock(line, state);
+      const bool inchPassed = line.PassThrough && state.InchUnits;
       while (!line.RestIsEmpty()) {
         if (NextWord(line)) DispatchWord(line, state);
         SpillLongOutLine(line);
       }
       if (!line.PassedTail.empty()) WritePassedTail(line, state, passed.Code);
+      if (inchPassed) {
+        // Which words of a code without a handler are lengths is the controller's to know: in
+        // an inch program its line is written as the program has it, read in inches.
+        std::string& out = line.OutLine;
+        out.assign("G20");
+        out.append(reading.Form->LineEnd);
+        out.append(TrimBlanks(text));
+        out.append(reading.Form->LineEnd);
+        out.append("G21");
+      }
     } catch (ConversionError& e) {
       e.Place = ErrorPlace{j + 1, std::string(source)};
       e.Notes = NotesOf(state.Notes);

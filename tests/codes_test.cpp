@@ -228,7 +228,7 @@ TEST(PassThrough, WritesWhatItDoesNotHandleAsWritten) {
       // A code without a handler owns its axis words, wherever they stand; no G0/G1 is added.
       {"G0 X0 Y0 Z0\nG28 G91 Z0", "G28 G91 Z0.0000"},
       {"G0 X0 Y0 Z0\nZ1 G30", "Z1.0000 G30"},
-      {"G20\nG0 X0 Y0 Z0\nG38.2 Z-1 F10", "G38.2 Z-25.4000 F254"},
+      {"G20\nG0 X0 Y0 Z0\nG38.2 Z-1 F10", "G20\r\nG38.2 Z-1 F10\r\nG21"},
       // A code of the motion group goes on through lines of axis words, with no G word added,
       // until a G0-G3.
       {"G0 X0 Y0 Z0\nG38.2 Z-5 F100\nZ-6", "Z-6.0000"},
@@ -256,7 +256,7 @@ TEST(PassThrough, WritesWhatItDoesNotHandleAsWritten) {
       // G70 and G71 are lathe cycles to an RS274 controller, not units: the inch program
       // stays in inches after them.
       {"G20\nG0 X0 Z0\nG71 P10 U0.02 W0.01 D.05\nG0 X1", "G0 X25.4000"},
-      {"G20\nG71 P10 U0.02", "G71 P10 U0.02"},
+      {"G20\nG71 P10 U0.02", "G20\r\nG71 P10 U0.02\r\nG21"},  // as written, read in inches
   };
   for (const auto& [in, out] : cases) {
     const testing::Conversion c = Convert(in, "1", "10", ReadingMode::Standard);

@@ -139,6 +139,18 @@ TEST(SameMachine, WordsOfAnArcOrCycleLineActBeforeItsMoves) {
   }
 }
 
+// In an inch program a line passed through is written as the program has it, between G20 and
+// G21: the controller reads its words in inches, as the original's (Q29.5 of G76 is an angle).
+TEST(SameMachine, InchLinesPassedThroughAreWrittenInInches) {
+  ExpectLastEntries({
+      {"G20\nG0 X0 Z0\nG76 P0.05 Z-1 I-.075 J0.008 K0.045 Q29.5 R2 E0.045 L2 (thread)",
+       "G20\r\nG76 P0.05 Z-1 I-.075 J0.008 K0.045 Q29.5 R2 E0.045 L2 (thread)\r\nG21"},
+      {"G20\nG96 S200 D1000 M3", "G20\r\nG96 S200 D1000 M3\r\nG21"},
+      {"G21\nG96 S200 D1000 M3", "G96 S200 D1000 M3"},
+      {"G20\nG0 X0 Y0\nG1 X1 F10 M100 P1", "G1 F254 X25.4000 M100 P1"},
+  });
+}
+
 // G80, G98 and G99 are written as they stand, so that the codes after them read the same.
 TEST(SameMachine, CycleCodesAreWrittenAsTheyStand) {
   ExpectLastEntries({
