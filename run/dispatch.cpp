@@ -158,16 +158,21 @@ bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
                        (state.Run.Reading->DrillingCycles && (HasGSevenOrEight(rest, 'G') || HasGSevenOrEight(rest, 'g')));
   if (!mayMove) return false;
   // A plain loop: find_first_of looks each character up in the set with a call of its own.
+  // A G besides the motion's own: any G on a line that continues the motion in force.
+  const int gWordsNeeded = arcMode || cycleMode ? 1 : 2;
+  int gWords = 0;
   for (const char c : rest)
     switch (c | 0x20) {
       case 'f':
       case 's':
       case 't':
       case 'm':
-      case 'g':
       case '(' | 0x20:
       case ';' | 0x20:
         return true;
+      case 'g':
+        if (++gWords == gWordsNeeded) return true;
+        break;
       default:
         break;
     }
