@@ -364,9 +364,18 @@ std::string ControlAt(const Line& line, std::size_t i) {
 
 // Whether the text from `i` holds a letter that is not followed by the start of a number, or
 // a ^ or @, outside the comments.
+// The characters MayHoldOddWord stops at: letters, comments, ^ and @.
+constexpr std::array<bool, 256> kOddWordStop = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 32] = true;
+  t[';'] = t['('] = t['^'] = t['@'] = true;
+  return t;
+}();
+
 bool MayHoldOddWord(std::string_view b, std::size_t i) {
   for (; i < b.size(); ++i) {
     const char c = b[i];
+    if (!kOddWordStop[static_cast<unsigned char>(c)]) continue;
     if (c == ';') return false;
     if (c == '(') {
       i = b.find(')', i);
