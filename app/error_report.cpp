@@ -37,6 +37,8 @@ std::string RemedyWords(Remedy remedy) {
       return "raise Max Deviation";
     case Remedy::AbsoluteCentres:
       return "Choose Absolute under Arc Centres";
+    case Remedy::LegacyReading:
+      return "For an old program whose G70 and G71 mean inches and millimetres, choose the Legacy reading";
     case Remedy::None:
     case Remedy::GiveArcCentre:
     case Remedy::MoveComment:

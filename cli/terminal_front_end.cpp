@@ -22,6 +22,8 @@ std::string RemedyWords(Remedy remedy) {
       return "use --reading standard, or --arc-centres incremental";
     case Remedy::AbsoluteCentres:
       return "use --arc-centres absolute";
+    case Remedy::LegacyReading:
+      return "for an old program whose G70 and G71 mean inches and millimetres, use --reading legacy";
     case Remedy::None:
     case Remedy::GiveArcCentre:
     case Remedy::MoveComment:

@@ -43,7 +43,7 @@ void G93_G94_G98_G99(Line& line, ConversionState& state);
 void UnknownG(Line& line, ConversionState& state);
 
 // codes/drilling_cycles.cpp: in the standard reading G73, G81, G82, G83, G85 and G89 are
-// written as moves and G80, G98 and G99 write nothing; in the legacy reading the cycles and
+// written as moves and G80, G98 and G99 are written as they stand; in the legacy reading the cycles and
 // G80 have no handler and G98/G99 are passed through.
 // A cycle's moves are written once the rest of its line has been read: by the driver at the
 // end of the line, through WritePendingCycle (when state.Cycle.Pending).
@@ -60,6 +60,9 @@ void G98_G99AsWritten(Line& line, ConversionState& state);
 // and the like (G28, G30, G10, G38.x, G92.1-G92.3, ...) no axis is set. Codes that change how
 // later words are read (G7, G16, G17.1-G19.1, G51.1) end the run.
 void PassThroughG(Line& line, ConversionState& state);
+// Whether a line's motion still acts with the code without a handler `code` on it: the code
+// takes no axis words and leaves the position known (G8, G15, G61.1, G95, G96, G97).
+bool PassedCodeKeepsMotion(double code);
 // G0-G3, a drilling cycle or G80 (`endsMotion`) on a line that passes through: the code alone,
 // as the motion in force from now on; no move is made.
 void MotionCodeAsWritten(Line& line, ConversionState& state, bool endsMotion);

@@ -102,10 +102,10 @@ struct MoveWriter {
   bool BeforeExactPath = false;  // the rise to R
 
   // The first line goes on after what the line's other words wrote, unless that holds a
-  // move; the others each on a line of their own, as an arc's segments in the XY plane. The
-  // first after the rise to R starts with G61 unless that is in force.
+  // move or an S, T or M word; the others each on a line of their own, as an arc's segments
+  // in the XY plane. The first after the rise to R starts with G61 unless that is in force.
   void StartLine() {
-    if (Written || line.StraightMoveGWritten) NewLine();
+    if (Written || line.StraightMoveGWritten || line.SettingsWritten) NewLine();
     if (!ExactPathBegun && !BeforeExactPath && !state.ExactPath) {
       AppendWord(line, "G61");
       ExactPathBegun = true;
@@ -366,22 +366,21 @@ void G80(Line& line, ConversionState& state) {
     UnknownG(line, state);
     return;
   }
-  // A cycle the converter passed through (G84, G86-G88) is the controller's to end.
-  if (state.MotionPassedThrough) AppendWord(line, "G80");
+  // Written as it stands: it ends a cycle passed through (G84, G86-G88) on the controller, and
+  // what follows reads the same.
+  AppendWord(line, "G80");
   state.MotionPassedThrough = false;
   state.MotionModeSet = false;
 }
 
-void G98_G99AsWritten(Line& line, ConversionState& state) {
-  AppendNumberWord(line, 'G', line.WordValue);
-  G98_G99(line, state);
-}
+void G98_G99AsWritten(Line& line, ConversionState& state) { G98_G99(line, state); }
 
 void G98_G99(Line& line, ConversionState& state) {
   if (!state.Run.Reading->DrillingCycles) {
     G93_G94_G98_G99(line, state);
     return;
   }
+  AppendNumberWord(line, 'G', line.WordValue);  // as it stands, for cycles passed through
   state.CycleRetractToR = TruncToInt32(line.WordValue) == 99;
 }
 

@@ -47,12 +47,19 @@ bool IsLengthLetter(char c) {
 
 }  // namespace
 
+bool PassedCodeKeepsMotion(double code) {
+  // Path control, spindle and feed modes, and the modes that undo codes refused (radius mode,
+  // polar coordinates off): none takes axis words or moves the program's origin.
+  return code == 8.0 || code == 15.0 || code == 61.1 || code == 95.0 || code == 96.0 || code == 97.0;
+}
+
 void PassThroughG(Line& line, ConversionState& state) {
   const double code = line.WordValue;
   if (ChangesReading(code))
     throw ConversionError(CodeName('G', code) + " is not supported: it changes how the program's coordinates are read",
                           ErrorCause::ChangesReading);
   AppendNumberWord(line, 'G', code);
+  line.SettingsWritten = true;  // before an arc's or a cycle's moves, on a line of its own
   NotePassedThrough(state.PassedThrough, CodeName('G', code), line.SourceLine);
   if (IsMotionCode(code)) {
     state.MotionModeSet = true;
@@ -80,7 +87,7 @@ void MotionCodeAsWritten(Line& line, ConversionState& state, bool endsMotion) {
 
 void WordAsWritten(Line& line, ConversionState& state) {
   const char letter = line.WordLetter;
-  if (IsLengthLetter(letter))
+  if (IsLengthLetter(letter) && !(letter == 'Q' && line.LatheCycle))
     AppendFixedWord(line, letter, state.InchUnits ? Mul(line.WordValue, 25.4) : line.WordValue);
   else
     AppendNumberWord(line, letter, line.WordValue);

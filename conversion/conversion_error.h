@@ -33,6 +33,8 @@ enum class ErrorCause : std::uint8_t {
   ParametersOrSubroutine, // a parameter, an expression or an O-word control (CauseWord)
   ArcStartNotSet,         // an arc from a position the program has not set
   ChangesReading,         // a code that changes how later words are read (G7, G16, ...)
+  NotAWord,               // a letter without a number ("Post"): the error's own text says it
+  UnitsOrLatheCycle,      // G70 or G71 without P or Q: units on old controllers, a lathe cycle on others
 };
 
 // The fault of checked maths (conversion/checked_math.h) that raised an error, if one did.

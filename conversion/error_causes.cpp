@@ -30,8 +30,11 @@ std::string CauseText(const ConversionError& error) {
     case ErrorCause::ChangesReading:
       return "the converter writes the coordinates as the program gives them and cannot follow a code that "
              "changes how they are read";
+    case ErrorCause::UnitsOrLatheCycle:
+      return "the standard reading passes G70 and G71 through as lathe cycles, which take P and Q";
     case ErrorCause::FitsIncrementalCentres:  // the error's own text says it
     case ErrorCause::FitsAbsoluteCentres:
+    case ErrorCause::NotAWord:
     case ErrorCause::None:
       break;
   }
@@ -60,7 +63,10 @@ Remedy RemedyFor(const ConversionError& error) {
       return Remedy::StandardReadingOrIncrementalCentres;
     case ErrorCause::FitsAbsoluteCentres:
       return Remedy::AbsoluteCentres;
+    case ErrorCause::UnitsOrLatheCycle:
+      return Remedy::LegacyReading;
     case ErrorCause::ChangesReading:  // the program must be written without it
+    case ErrorCause::NotAWord:
     case ErrorCause::None:
       break;
   }
@@ -80,6 +86,7 @@ std::string RemedyText(Remedy remedy) {
     case Remedy::PlainNumbers:
       return "write the program with plain numbers, for example by posting it again without macros";
     case Remedy::StandardReading:
+    case Remedy::LegacyReading:
     case Remedy::RaiseSegmentLimits:
     case Remedy::RaiseDeviationLimit:
     case Remedy::StandardReadingOrIncrementalCentres:

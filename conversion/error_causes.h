@@ -29,6 +29,7 @@ enum class Remedy : std::uint8_t {
   RaiseDeviationLimit,                  // a larger max deviation
   StandardReadingOrIncrementalCentres,  // the standard reading, or incremental arc centres
   AbsoluteCentres,                      // absolute arc centres
+  LegacyReading,                        // the legacy reading, for an old program
 };
 Remedy RemedyFor(const ConversionError& error);
 // The words of a remedy that names no setting ("move the comment to the end of the line");

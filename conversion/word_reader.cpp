@@ -119,6 +119,7 @@ void StartReading(Line& line) {
   line.ArcRun = false;
   line.ArcOnLine = Line::ArcAhead::NotLooked;
   line.PassThrough = false;
+  line.LatheCycle = false;
 }
 
 }  // namespace
@@ -348,15 +349,87 @@ void CheckWordsOfMarkedLine(Line& line) {
   }
 }
 
-std::string OWordControl(const Line& line) {
+namespace {
+
+std::string ControlAt(const Line& line, std::size_t i) {
   const std::string& b = line.Buffer;
-  std::size_t i = SkipBlanks(line, line.Pos);
+  i = SkipBlanks(line, i);
   std::string word;
   for (; i < b.size() && kCharClass[static_cast<unsigned char>(b[i])] == kLetter; ++i)
     word.push_back(b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i]);
   for (const std::string_view control : kOWordControls)
     if (word == control) return word;
   return {};
+}
+
+// Whether the text from `i` holds a letter that is not followed by the start of a number, or
+// a ^ or @, outside the comments.
+// The characters MayHoldOddWord stops at: letters, comments, ^ and @.
+constexpr std::array<bool, 256> kOddWordStop = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 32] = true;
+  t[';'] = t['('] = t['^'] = t['@'] = true;
+  return t;
+}();
+
+bool MayHoldOddWord(std::string_view b, std::size_t i) {
+  for (; i < b.size(); ++i) {
+    const char c = b[i];
+    if (!kOddWordStop[static_cast<unsigned char>(c)]) continue;
+    if (c == ';') return false;
+    if (c == '(') {
+      i = b.find(')', i);
+      if (i == std::string_view::npos) return false;
+      continue;
+    }
+    if (c == '^' || c == '@') return true;
+    if (kCharClass[static_cast<unsigned char>(c)] == kLetter && (i + 1 >= b.size() || !StartsNumber(b[i + 1])))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string OWordControl(const Line& line) { return ControlAt(line, line.Pos); }
+
+void CheckWordForms(Line& line) {
+  if (!MayHoldOddWord(line.Buffer, line.Pos)) return;
+  std::vector<LineItem>& items = line.Items;
+  ListItems(line, items);
+  for (const LineItem& item : items) {
+    if (item.Letter == 0) continue;  // a comment
+    if (item.Letter == '^' || item.Letter == '@')
+      throw ConversionError(AsWritten(line, item) +
+                                " is not supported: polar coordinates change how the program's coordinates are read",
+                            ErrorCause::ChangesReading);
+    if (item.Letter < 'A' || item.Letter > 'Z') continue;
+    const bool number = !item.Text.empty() && StartsNumber(item.Text.front());
+    if (item.Letter == 'O') {
+      // What follows an O word is its own: a control of subroutines or loops, or words. A
+      // named O word ("O<m6remap>") runs to its ">", without the blanks normalising put in.
+      std::string word = "O" + std::string(item.Text);
+      std::size_t after = item.Text.data() ? static_cast<std::size_t>(item.Text.data() - line.Buffer.data()) +
+                                                 item.Text.size()
+                                           : line.Buffer.size();
+      if (!item.Text.empty() && item.Text.front() == '<') {
+        const std::size_t close = line.Buffer.find('>', after - item.Text.size());
+        after = close == std::string::npos ? line.Buffer.size() : close + 1;
+        word = "O";
+        for (const char* c = item.Text.data(); c < line.Buffer.data() + after; ++c)
+          if (!IsSpaceOrTab(*c)) word.push_back(UpperAscii(*c));
+      }
+      const std::string control = ControlAt(line, after);
+      if (!number || !control.empty()) ThrowParametersNotSupported(control.empty() ? word : word + " " + control);
+    }
+    if (number) continue;
+    // The word as the line writes it: the letter, and the text glued to it.
+    const char* begin = item.Text.data();
+    const bool glued = begin && begin > line.Buffer.data() && !IsSpaceOrTab(begin[-1]);
+    throw ConversionError(
+        "'" + (glued ? AsWritten(line, item) : std::string(1, item.Letter)) + "' is not a G-code word",
+        ErrorCause::NotAWord);
+  }
 }
 
 bool TakeCurrentWord(Line& line, bool inchUnits) {

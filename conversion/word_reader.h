@@ -73,9 +73,12 @@ struct Line {
   // The line passes through as written (it holds a code without a handler, or continues one):
   // each word is written as it stands, none moves (codes/codes.h, PassThroughLineWord).
   bool PassThrough = false;
+  // The line holds a lathe cycle passed through (G70-G72): its P and Q are numbers, not lengths.
+  bool LatheCycle = false;
   // The rest of the source line from an M code without a handler, written as it stands after
   // the line's other words; empty for none.
   std::string_view PassedTail;
+  double PassedCode = 0.0;  // the M code that starts PassedTail
 
   const ReadingRules& Reading;  // given once, when the Line is made
 
@@ -137,6 +140,15 @@ inline void CheckPlainNumbers(Line& line) {
   if (std::memchr(rest.data(), '#', rest.size()) || std::memchr(rest.data(), '[', rest.size()))
     CheckWordsOfMarkedLine(line);
 }
+
+// Ends the run where a word of the rest of the line is no G-code word: a letter without a
+// number ("Post Process Timed at" gives "'Post' is not a G-code word"), a polar coordinate
+// (^ or @, which change how the coordinates are read, ErrorCause::ChangesReading), or a named
+// O word ("O<m6remap> sub", as ThrowParametersNotSupported). An O word with a control after it
+// ends the run as OWord would. Comments are not looked into. Only a line with a letter that is
+// not followed by the start of a number, or with a ^ or @, is looked at word by word (it
+// uses line.Items).
+void CheckWordForms(Line& line);
 
 // The control of subroutines or loops (sub, endsub, call, do, while, endwhile, if, elseif,
 // else, endif, repeat, endrepeat, return, break, continue; any case) that the rest of the line

@@ -27,6 +27,37 @@ ConversionState StartState(const RunSettings& run) {
   return state;
 }
 
+// Where a line's block-delete slash stands: first after blanks, or after blanks, an N word and
+// blanks; npos for a line without one.
+std::size_t BlockDeleteSlash(std::string_view source) {
+  std::size_t i = 0;
+  while (i < source.size() && IsSpaceOrTab(source[i])) ++i;
+  if (i < source.size() && (source[i] == 'N' || source[i] == 'n')) {
+    ++i;
+    while (i < source.size() && IsSpaceOrTab(source[i])) ++i;
+    while (i < source.size() && source[i] >= '0' && source[i] <= '9') ++i;
+    while (i < source.size() && IsSpaceOrTab(source[i])) ++i;
+  }
+  return i < source.size() && source[i] == '/' ? i : std::string_view::npos;
+}
+
+// Every line of `out` (an entry, its segment lines among them) starts with "/", where its text
+// starts: the block-delete switch skips all of them, as it skips the line they come from.
+void MarkBlockDeleted(std::string& out) {
+  std::string marked;
+  marked.reserve(out.size() + out.size() / 16 + 2);
+  bool lineStart = true;
+  for (const char c : out) {
+    if (lineStart && !IsBlank(c)) {
+      marked.push_back('/');
+      lineStart = false;
+    }
+    marked.push_back(c);
+    if (c == '\n') lineStart = true;
+  }
+  out.swap(marked);
+}
+
 }  // namespace
 
 bool ListedLines::NextLine(std::string_view& line) {
@@ -78,6 +109,7 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
 
   const bool noZeroBytes = sourceLines.NoZeroBytes();
   std::string_view source;
+  std::string unslashed;  // a block-deleted line without its slash
   std::int64_t j = 0;
   for (; sourceLines.NextLine(source); ++j) {
     if (sinks.Progress && j % 1000 == 0) sinks.Progress->Progress(j, sourceLines.LineCount());
@@ -104,34 +136,66 @@ ConvertedProgram ConvertLines(LineSource& sourceLines, const ConversionSettings&
       }
       codeSeen = codeSeen || !text.empty();
     }
+    // A line the block-delete switch skips is converted as if the slash were not there, and
+    // each line written for it starts with one. Its text is held whole (no marker, no spill),
+    // so that every line of it can be marked.
+    std::string_view text = source;
+    const std::size_t slash = BlockDeleteSlash(source);
+    std::vector<SegmentJob>* const jobs = line.HeldBack.Jobs;
+    OutLineSpill* const spill = line.Spill;
+    if (slash != std::string_view::npos) {
+      unslashed.assign(source.substr(0, slash));
+      unslashed.append(source.substr(slash + 1));
+      text = unslashed;
+      line.HeldBack.Jobs = nullptr;
+      line.Spill = nullptr;
+    }
     try {
       // An M code without a handler takes the rest of its line, which is not read.
       PassedMCode passed;
-      if (reading.PassThrough) passed = FindPassedMCode(source, reading);
+      if (reading.PassThrough) passed = FindPassedMCode(text, reading);
       // Normalising is a pure function of the line, so it is done here, line by line,
       // rather than in a pass of its own over a second copy of the program.
-      BeginSourceLine(line, source.substr(0, passed.At));
-      line.PassedTail = passed.At < source.size() ? source.substr(passed.At) : std::string_view();
+      BeginSourceLine(line, text.substr(0, passed.At));
+      line.PassedTail = passed.At < text.size() ? text.substr(passed.At) : std::string_view();
+      line.PassedCode = passed.Code;
       line.SourceLine = j + 1;
       CheckPlainNumbers(line);
+      CheckWordForms(line);
       if (reading.PassThrough || reading.BlockWordsAnywhere) PrepareBlock(line, state);
       if (reading.BlockOrder && !line.PassThrough) OrderBlock(line, state);
+      const bool inchPassed = line.PassThrough && state.InchUnits;
       while (!line.RestIsEmpty()) {
         if (NextWord(line)) DispatchWord(line, state);
         SpillLongOutLine(line);
       }
       if (state.Cycle.Pending) WritePendingCycle(line, state);
       if (!line.PassedTail.empty()) WritePassedTail(line, state, passed.Code);
+      if (inchPassed) {
+        // Which words of a code without a handler are lengths is the controller's to know: in
+        // an inch program its line is written as the program has it, read in inches.
+        std::string& out = line.OutLine;
+        out.assign("G20");
+        out.append(reading.Form->LineEnd);
+        out.append(TrimBlanks(text));
+        out.append(reading.Form->LineEnd);
+        out.append("G21");
+      }
     } catch (ConversionError& e) {
       e.Place = ErrorPlace{j + 1, std::string(source)};
       e.Notes = NotesOf(state.Notes);
-      FindCause(e, state, source, j + 1);
+      FindCause(e, state, text, j + 1);
       throw;
     } catch (const std::bad_alloc&) {
       // No fault of the line, but the user is still told where the run stood.
       ConversionError e(kOutOfMemoryText);
       e.Place = ErrorPlace{j + 1, std::string(source)};
       throw e;
+    }
+    if (slash != std::string_view::npos) {
+      MarkBlockDeleted(line.OutLine);
+      line.HeldBack.Jobs = jobs;
+      line.Spill = spill;
     }
     body.EndEntry(line.OutLine);
   }

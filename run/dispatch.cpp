@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codes/codes.h"
+#include "conversion/conversion_error.h"
 #include "conversion/number_text.h"
 #include "motion/motion.h"
 
@@ -77,8 +78,9 @@ constexpr std::size_t kNoArc = static_cast<std::size_t>(-1);
 
 // Where a line, read from the state it starts in, starts an arc: the index of its G2 or G3
 // word, or of the first word that continues an arc mode in force; kNoArc for a line that runs
-// no arc.
-std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionState& state) {
+// no arc. With `cycles`, a drilling cycle's code or the first word that continues one counts
+// as well.
+std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionState& state, bool cycles = false) {
   double mode = state.MotionModeSet && !state.MotionPassedThrough ? state.MotionMode : -1.0;
   std::string_view takenByCode;  // the words the last G code takes, while it takes them
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -87,7 +89,7 @@ std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionSta
     if (item.Letter == 'G') {
       const double code = NumberOrDefault(item.Text, 0.0);
       const Handler handler = HandlerIn(code, *state.Run.Reading);
-      if (handler == G2_G3) return i;
+      if (handler == G2_G3 || (cycles && handler == G73_G81_to_G89)) return i;
       if (handler == G0_G1 || handler == G73_G81_to_G89) mode = code;
       if (handler == UnknownG || handler == G80) mode = -1.0;
       takenByCode = WordsTakenBy(handler);
@@ -98,6 +100,8 @@ std::size_t ArcStartItem(const std::vector<LineItem>& items, const ConversionSta
     const bool arcMode = mode == 2.0 || mode == 3.0;
     const bool radius = item.Letter == 'R' && state.Run.Reading->RadiusWords;
     if (arcMode && (IsAxisLetter(item.Letter) || IsCentreLetter(item.Letter) || radius)) return i;
+    const bool cycleMode = cycles && mode >= 0.0 && HandlerIn(mode, *state.Run.Reading) == G73_G81_to_G89;
+    if (cycleMode && (IsAxisLetter(item.Letter) || item.Letter == 'R')) return i;
   }
   return kNoArc;
 }
@@ -133,18 +137,42 @@ bool HasGTwoOrThree(std::string_view rest, char g) {
   return false;
 }
 
+// Whether a G (or g) in the text has a number that starts, after blanks, a sign and zeros,
+// with 7 or 8 (the drilling cycles among them).
+bool HasGSevenOrEight(std::string_view rest, char g) {
+  for (std::size_t i = rest.find(g); i != std::string_view::npos; i = rest.find(g, i + 1)) {
+    std::size_t k = i + 1;
+    while (k < rest.size() && (IsSpaceOrTab(rest[k]) || rest[k] == '+' || rest[k] == '-' || rest[k] == '0')) ++k;
+    if (k < rest.size() && (rest[k] == '7' || rest[k] == '8')) return true;
+  }
+  return false;
+}
+
+// Whether the line may run an arc or a drilling cycle with words to put before its moves: F,
+// S, T or M, comments, or G codes besides the motion.
 bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
   const bool arcMode = state.MotionModeSet && (state.MotionMode == 2.0 || state.MotionMode == 3.0);
-  const bool mayRunArc = arcMode || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g');
-  if (!mayRunArc) return false;
+  const bool cycleMode = state.MotionModeSet && !state.MotionPassedThrough &&
+                         HandlerIn(state.MotionMode, *state.Run.Reading) == G73_G81_to_G89;
+  const bool mayMove = arcMode || cycleMode || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g') ||
+                       (state.Run.Reading->DrillingCycles && (HasGSevenOrEight(rest, 'G') || HasGSevenOrEight(rest, 'g')));
+  if (!mayMove) return false;
   // A plain loop: find_first_of looks each character up in the set with a call of its own.
+  // A G besides the motion's own: any G on a line that continues the motion in force.
+  const int gWordsNeeded = arcMode || cycleMode ? 1 : 2;
+  int gWords = 0;
   for (const char c : rest)
     switch (c | 0x20) {
       case 'f':
       case 's':
       case 't':
       case 'm':
+      case '(' | 0x20:
+      case ';' | 0x20:
         return true;
+      case 'g':
+        if (++gWords == gWordsNeeded) return true;
+        break;
       default:
         break;
     }
@@ -173,26 +201,35 @@ void OrderBlock(Line& line, const ConversionState& state) {
   if (!MayNeedOrder(line.RestOfLine(), state)) return;
   std::vector<LineItem>& items = line.Items;
   ListItems(line, items);
-  const std::size_t arcStart = ArcStartItem(items, state);
+  const std::size_t arcStart = ArcStartItem(items, state, state.Run.Reading->DrillingCycles);
   if (arcStart == kNoArc) return;
 
-  // In groups: the comments in front of the first word and the N and O words; F, S, T and
-  // the M words that do not stop; the rest in its order; the stopping M words; the comments
-  // after the last word. Where arc lines begin with their command, F is one of the arc's
-  // words instead, right after the word that starts it.
+  // In groups: the comments in front of the first word and after the last (a message acts
+  // before the moves), and the N and O words; F, S, T, the M words that do not stop and the
+  // codes without a handler; the rest in its order; the stopping M words. Where arc lines
+  // begin with their command, F is one of the arc's (or the cycle's) words instead, right after
+  // the word that starts it.
   const bool feedWithArc = state.Run.Reading->ArcLinesBeginWithCommand;
   enum Group { kFront, kSettings, kRest, kStopping, kTail, kGroups, kWithArc };
   std::size_t lastWord = 0;
   for (std::size_t i = 0; i < items.size(); ++i)
     if (items[i].Letter != 0) lastWord = i;
-  auto groupOf = [&items, lastWord, feedWithArc](std::size_t i, bool wordSeen) {
+  const ReadingRules& reading = *state.Run.Reading;
+  // A cycle takes its words from anywhere on its line, and writes the others after its moves.
+  const bool cycle = ArcStartItem(items, state) == kNoArc;
+  auto groupOf = [&items, lastWord, feedWithArc, &reading, cycle](std::size_t i, bool wordSeen) {
     const LineItem& item = items[i];
     if (item.Letter == 0) {
-      if (!wordSeen) return kFront;
-      return i > lastWord ? kTail : kRest;
+      if (!wordSeen || (cycle && item.Text.front() == '(')) return kFront;
+      // A comment in parentheses (a message among them) acts before the moves; one after a
+      // ";" runs to the end of the line, and stays there.
+      if (i > lastWord) return item.Text.front() == '(' ? kFront : kTail;
+      return kRest;
     }
     if (item.Letter == 'N' || item.Letter == 'O') return kFront;
     if (IsStoppingMWord(item)) return kStopping;
+    if (item.Letter == 'G' && reading.PassThrough && HandlerIn(NumberOrDefault(item.Text, 0.0), reading) == UnknownG)
+      return kSettings;
     if (item.Letter == 'F' && feedWithArc) return kWithArc;
     if (IsSettingWord(item)) return kSettings;
     return kRest;
@@ -239,6 +276,17 @@ bool MayNeedLook(std::string_view rest, const ReadingRules& reading) {
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
 
+// G70 and G71 are lathe cycles to RS274 controllers and inch and mm units to older ones: one
+// without P and Q, the words of a cycle, is refused rather than guessed.
+void RefuseUnitsWithoutCycleWords(const std::vector<LineItem>& items, double code) {
+  for (const LineItem& item : items)
+    if (item.Letter == 'P' || item.Letter == 'Q') return;
+  throw ConversionError(code == 70.0
+                            ? "G70 means inch units on some controllers and a lathe cycle on others: write G20/G21"
+                            : "G71 means millimetre units on some controllers and a lathe cycle on others: write G20/G21",
+                        ErrorCause::UnitsOrLatheCycle);
+}
+
 bool TakesFromBlock(Handler owner, char letter) {
   if (owner == G43_G44) return letter == 'H';
   if (owner == G41_G42) return letter == 'D';
@@ -266,6 +314,10 @@ void PrepareBlock(Line& line, ConversionState& state) {
     } else if (handler == UnknownG) {
       unknown = true;
     }
+    if (state.Run.Reading->PassThrough && (code == 70.0 || code == 71.0 || code == 72.0)) {
+      line.LatheCycle = true;
+      if (code != 72.0) RefuseUnitsWithoutCycleWords(items, code);
+    }
     if (handler == G0_G1 && straightMove == kNone) straightMove = i;
     motion = motion || IsMotionHandler(handler);
     owners = owners || handler == G41_G42 || handler == G43_G44 || handler == G64;
@@ -274,10 +326,25 @@ void PrepareBlock(Line& line, ConversionState& state) {
   const bool straightMode = state.MotionModeSet && !state.MotionPassedThrough &&
                             (state.MotionMode == 0.0 || state.MotionMode == 1.0);
   if (straightMove == kNone && !motion && straightMode) straightMove = firstAxis;
-  if (g53 != kNone && straightMove == kNone) unknown = true;
+  bool passed = false;
+  if (g53 != kNone && straightMove == kNone) passed = true;
   // Axis words that would continue a motion code passed through continue it.
-  if (state.MotionPassedThrough && firstAxis != kNone && !motion) unknown = true;
-  if (unknown) {
+  if (state.MotionPassedThrough && firstAxis != kNone && !motion) passed = true;
+  if (unknown && !passed) {
+    // The codes without a handler are written as they stand; the line's motion acts, as on
+    // any line, unless one of them takes the axis words or leaves the position unknown, or
+    // the line has no motion of its own (then it passes through whole, words and all).
+    const bool continues = firstAxis != kNone && state.MotionModeSet && !state.MotionPassedThrough;
+    bool keepsMotion = motion || continues;
+    for (const LineItem& item : items)
+      if (item.Letter == 'G') {
+        const double code = NumberOrDefault(item.Text, 0.0);
+        if (code != 53.0 && HandlerIn(code, *state.Run.Reading) == UnknownG && !PassedCodeKeepsMotion(code))
+          keepsMotion = false;
+      }
+    passed = !keepsMotion;
+  }
+  if (passed) {
     line.PassThrough = true;
     return;
   }
@@ -316,22 +383,41 @@ void PrepareBlock(Line& line, ConversionState& state) {
 
 PassedMCode FindPassedMCode(std::string_view source, const ReadingRules& reading) {
   if (!std::memchr(source.data(), 'M', source.size()) && !std::memchr(source.data(), 'm', source.size())) return {};
-  for (std::size_t i = 0; i < source.size(); ++i) {
+  // Word by word, as the word reader takes them from the normalised line: a word's value text
+  // runs to a blank, a comment, or a letter after a digit or "." (where normalising puts a
+  // blank); in a reading with blanks in words, the number may follow blanks. An M inside
+  // another word's value text is no M code.
+  for (std::size_t i = 0; i < source.size();) {
     const char c = source[i];
     if (c == ';') break;
     if (c == '(') {
       i = source.find(')', i);
       if (i == std::string_view::npos) break;
+      ++i;
       continue;
     }
-    if (c != 'M' && c != 'm') continue;
+    if (IsSpaceOrTab(c) || static_cast<unsigned char>(c) <= 32) {
+      ++i;
+      continue;
+    }
     std::size_t start = i + 1;
-    if (reading.SpacesInWords)
-      while (start < source.size() && IsSpaceOrTab(source[start])) ++start;
+    if (reading.SpacesInWords) {
+      std::size_t k = start;
+      while (k < source.size() && IsSpaceOrTab(source[k])) ++k;
+      if (k > start && k < source.size() && IsNumberChar(source[k])) start = k;
+    }
     std::size_t end = start;
-    while (end < source.size() && IsNumberChar(source[end])) ++end;
-    const double code = NumberOrDefault(source.substr(start, end - start), 0.0);
-    if (!HasMHandler(code, reading)) return {i, code};
+    while (end < source.size() && !IsSpaceOrTab(source[end]) && source[end] != ';' && source[end] != '(') {
+      const bool letter = (source[end] | 0x20) >= 'a' && (source[end] | 0x20) <= 'z';
+      if (letter && end > start && ((source[end - 1] >= '0' && source[end - 1] <= '9') || source[end - 1] == '.'))
+        break;
+      ++end;
+    }
+    if (c == 'M' || c == 'm') {
+      const double code = NumberOrDefault(source.substr(start, end - start), 0.0);
+      if (!HasMHandler(code, reading)) return {i, code};
+    }
+    i = end;
   }
   return {};
 }
@@ -403,13 +489,28 @@ void DispatchPassedWord(Line& line, ConversionState& state) {
 
 }  // namespace
 
+namespace {
+
+// An M code without a handler and the rest of its line (Line::PassedTail) act before the line's
+// arc or cycle: they are written ahead of its moves, which start a line of their own.
+void TailBeforeMoves(Line& line, ConversionState& state, Handler handler) {
+  if (line.PassedTail.empty() || (handler != G2_G3 && handler != G73_G81_to_G89)) return;
+  WritePassedTail(line, state, line.PassedCode);
+  line.PassedTail = {};
+  line.SettingsWritten = true;
+}
+
+}  // namespace
+
 void DispatchWord(Line& line, ConversionState& state) {
   if (line.PassThrough) {
     DispatchPassedWord(line, state);
     return;
   }
   if (ContinuesMotion(line, state)) {
-    HandlerIn(state.MotionMode, *state.Run.Reading)(line, state);  // from the word just read
+    const Handler handler = HandlerIn(state.MotionMode, *state.Run.Reading);
+    TailBeforeMoves(line, state, handler);
+    handler(line, state);  // from the word just read
     return;
   }
   if (DispatchMachineWord(line, state)) return;
@@ -424,6 +525,7 @@ void DispatchWord(Line& line, ConversionState& state) {
         return;
       }
       if (IsMotionHandler(handler) && handler != G80) state.MotionPassedThrough = false;  // G80 looks first
+      TailBeforeMoves(line, state, handler);
       handler(line, state);
       return;
     }

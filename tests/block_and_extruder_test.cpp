@@ -35,7 +35,7 @@ TEST(Block, OnlyALineThatRunsAnArcIsPutInOrder) {
       // front; the feed on the first segment line, after its G1.
       {"G0 X0 Y0\nN5 G2 X10 Y0 I5 J0 S500 F1000 T2 M3 M5 M30",
        "N5 S500 T2 M3 M5\r\nG1 F1000 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000\r\nM30"},
-      {"G0 X0 Y0\nG3 X10 Y0 I5 J0 M1 M8 (coolant)", "M8\r\nG1 X5.0000 Y-5.0000\r\nG1 X10.0000 Y0.0000\r\nM1 (coolant)"},
+      {"G0 X0 Y0\nG3 X10 Y0 I5 J0 M1 M8 (coolant)", "(coolant)M8\r\nG1 X5.0000 Y-5.0000\r\nG1 X10.0000 Y0.0000\r\nM1"},
       {"G0 X0 Y0\ng02 x10 y0 i5 j0 s7", "S7\r\nG1 X5.0000 Y5.0000\r\nG1 X10.0000 Y0.0000"},
       // An arc mode continued by an axis word, by a centre word, by R.
       {"G0 X0 Y0\nG2 X10 Y0 I5 J0\nX0 Y0 I-5 J0 F200", "G1 F200 X5.0000 Y-5.0000\r\nG1 X0.0000 Y0.0000"},

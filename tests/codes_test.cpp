@@ -40,13 +40,13 @@ TEST(PlaneUnitsCompensation, Lines) {
       {"G42 P1 D2.9", "G42 D2 P1.0000"},
       {"G41.5 D1", "(G41.5)\n D1"},
       {"G41 D1 D2 P3 P4", "G41 D2 P4.0000"},
-      {"G41 D P", "G41 D0 P0.0000"},
+      {"G41 D0 P0", "G41 D0 P0.0000"},
       {"G41 D99999999999", "G41 D2147483647"},
       {"G41 D-99999999999", "G41 D-2147483648"},
       {"G43 H1.9", "G43 H1"},
       {"G44 H5", "G44 H5"},
       {"G43 Z5 H1", "G43 \n(Z5)\n \n(H1)"},  // the H words end at Z5; no handler takes Z5 and H1
-      {"G43.5 H", "(G43.5)\n \n(H0)"},
+      {"G43.5 H0", "(G43.5)\n \n(H0)"},
       {"G43.1 Z-12.5", "(G43.1)\n \n(Z-12.5)"},
   });
 }
@@ -59,7 +59,7 @@ TEST(ScalingAndOffsets, Lines) {
       {"G51", "G51"},
       {"G51 Z0.5 X2", "G51 X2.0000 Z0.5000"},
       {"G20\nG51 X2 A3", "G51 A3.0000 X2.0000"},
-      {"G51 X", "G51 X0.0000"},
+      {"G51 X0", "G51 X0.0000"},
       {"G52 X10 Y-5", "G52 X10.0000 Y-5.0000"},
       {"G20\nG52 X10 Y-5", "G52 X254.0000 Y-127.0000"},
       {"G92 X0 Y0 Z0", "G92 X0.0000 Y0.0000 Z0.0000"},
@@ -87,7 +87,7 @@ TEST(WorkOffsetsPathModesRotation, Lines) {
       {"G59", "G59"},
       {"G59.1", "(G59.1)"},
       {"G61.1", "(G61.1)"},
-      {"G59 P", "G59 P0"},
+      {"G59 P0", "G59 P0"},
       {"G59 P99999999999", "G59 P2147483647"},
       {"G59 X10 P2", "G59 \n(X10)\n P2"},  // X10 ends the taking: P2 is a top-level dwell
       {"G61", "G61"},
@@ -185,7 +185,7 @@ TEST(UnknownLetters, KeptAsCommentsOrWrittenInPlace) {
       {"H1 Q5 E3 %", "(H1)\n \n(Q5)\n \n(E3)", "H1 Q5.0000 E3"},
       {"L2 U1 V-2 W0.5", "(L2)\n \n(U1)\n \n(V-2)\n \n(W0.5)", "L2 U1 V-2 W0.5"},
       {"e-.5", "(E-0.5)", "E-0.5"},
-      {"Q", "(Q0)", "Q0.0000"},
+      {"Q0", "(Q0)", "Q0.0000"},
       {"G20\nQ1 R2 L3", "(Q1)\n R2 \n(L3)", "Q25.4000 R2 L3"},
       // Axis words with no motion code in force.
       {"X5 Y6 Z7 A1 B2 C3", "(X5)\n \n(Y6)\n \n(Z7)\n \n(A1)\n \n(B2)\n \n(C3)",
@@ -212,9 +212,9 @@ TEST(UnknownLetters, KeptAsCommentsOrWrittenInPlace) {
   EXPECT_EQ(Convert("G1 Y10 E2.5", "1", "10", ReadingMode::Standard).Entries.back(), "G1 Y10.0000 E2.50000");
   // And blanks between a letter and its number.
   EXPECT_EQ(Convert("E 5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)");  // "5" is left, dropped
-  // Legacy: E takes "Q5" as its text (5), and Q5 is then read as a word of its own.
-  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Legacy).Entries.back(), "(E5)\n \n(Q5)");
-  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Standard).Entries.back(), "E0 Q5.0000");
+  // A letter without a number ends the run in both readings.
+  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Legacy).Error, "'E' is not a G-code word");
+  EXPECT_EQ(Convert("E Q5", "1", "10", ReadingMode::Standard).Error, "'E' is not a G-code word");
   // On a line that runs an arc a letter no handler takes is still kept as a comment, on a
   // line of its own.
   const testing::Conversion arc = Convert("G0 X0 Y0\nG2 X10 Y0 I5 J0 Q3", "100", "90", ReadingMode::Standard);
@@ -229,7 +229,7 @@ TEST(PassThrough, WritesWhatItDoesNotHandleAsWritten) {
       // A code without a handler owns its axis words, wherever they stand; no G0/G1 is added.
       {"G0 X0 Y0 Z0\nG28 G91 Z0", "G28 G91 Z0.0000"},
       {"G0 X0 Y0 Z0\nZ1 G30", "Z1.0000 G30"},
-      {"G20\nG0 X0 Y0 Z0\nG38.2 Z-1 F10", "G38.2 Z-25.4000 F254"},
+      {"G20\nG0 X0 Y0 Z0\nG38.2 Z-1 F10", "G20\r\nG38.2 Z-1 F10\r\nG21"},
       // A code of the motion group goes on through lines of axis words, with no G word added,
       // until a G0-G3.
       {"G0 X0 Y0 Z0\nG38.2 Z-5 F100\nZ-6", "Z-6.0000"},
@@ -257,7 +257,7 @@ TEST(PassThrough, WritesWhatItDoesNotHandleAsWritten) {
       // G70 and G71 are lathe cycles to an RS274 controller, not units: the inch program
       // stays in inches after them.
       {"G20\nG0 X0 Z0\nG71 P10 U0.02 W0.01 D.05\nG0 X1", "G0 X25.4000"},
-      {"G20\nG71 P10 U0.02", "G71 P10 U0.02"},
+      {"G20\nG71 P10 U0.02", "G20\r\nG71 P10 U0.02\r\nG21"},  // as written, read in inches
   };
   for (const auto& [in, out] : cases) {
     const testing::Conversion c = Convert(in, "1", "10", ReadingMode::Standard);

@@ -237,8 +237,12 @@ TEST_F(CommandLine, ErrorsSayFileLineCauseAndRemedy) {
        {"--max-deviation=0.0000000001"}, 2, "Arc on line 2 needs more than 1000000 segments",
        "the max deviation makes this arc need more segments than the converter writes for one arc",
        "raise --max-deviation"},
-      // A word without a number on a line that does not fail is no cause.
-      {"no cause", "G0 X0 Y0 F*1\nG1 X1 F0\n", {}, 2, "Floating point division by zero", "", ""},
+      {"units or a lathe cycle", "G21\nG70\n", {"--reading", "standard"}, 2,
+       "G70 means inch units on some controllers and a lathe cycle on others: write G20/G21",
+       "the standard reading passes G70 and G71 through as lathe cycles, which take P and Q",
+       "for an old program whose G70 and G71 mean inches and millimetres, use --reading legacy"},
+      // A word whose value is not a plain number, on a line that does not fail, is no cause.
+      {"no cause", "G0 X0 Y0 F1*1\nG1 X1 F0\n", {}, 2, "Floating point division by zero", "", ""},
       // Nor is a comment after an arc's words on a line that does not fail.
       {"no cause either", "G0 X10 Y0\nG2 X0 Y10 I0 J0 (c) F100\nG1 X1 F0\n", {}, 3, "Floating point division by zero",
        "", ""},

@@ -46,10 +46,12 @@ bool IsKnownError(const std::string& text) {
       "(incremental|absolute) arc centres)");
   static const std::regex drillingCycle("Drilling cycle G[0-9]+ on line [0-9]+: .+");
   static const std::regex changesReading("G[0-9.]+ is not supported: it changes how the program's coordinates are read");
+  static const std::regex notAWord("'[^']+' is not a G-code word");
   return text == "Invalid floating point operation" || text == "Floating point division by zero" ||
          text == "Floating point overflow" || text == "Out of memory" ||
          text == "Parameters, expressions and subroutines are not supported" || std::regex_match(text, arcLimits) ||
-         std::regex_match(text, drillingCycle) || std::regex_match(text, changesReading);
+         std::regex_match(text, drillingCycle) || std::regex_match(text, changesReading) ||
+         std::regex_match(text, notAWord);
 }
 
 std::vector<fs::path> CorpusPrograms() {

@@ -139,20 +139,25 @@ TEST(DrillingCycles, LinesAsWritten) {
       // F on the first feed; each move a line of its own with only the axes that change; G61
       // before the moves and the mode in force (G64 at the start) after them.
       {"G98 G81 X10 Y10 Z-2 R1 F150",
-       "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000\r\nG64"},
-      // The other words of the line stay in front of the moves and behind them.
+       "G98 G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 F150 Z-2.0000\r\nG0 Z5.0000\r\nG64"},
+      // The other words of the line act before the moves: S, T and M on a line of their own.
       {"N20 G99 G82 X10 Y10 Z-2 R1 P0.5 M8",
-       "N20 G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000\r\nG64 M8"},
-      // The cycle's words wherever they stand on its line (comments are upper-cased as on any line).
+       "N20 M8 G99\r\nG61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG4 P0.5\r\nG0 Z1.0000\r\nG64"},
+      {"G81 X1 Y1 Z-2 R1 F100 S1000 M3 M8",
+       "S1000 M3 M8\r\nG61 G0 X1.0000 Y1.0000\r\nG0 Z1.0000\r\nG1 F100 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
+      // The cycle's words wherever they stand on its line.
       {"G81 X10 M8 Y10 (hole) Z-2 R1",
-       "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64 M8 (hole)"},
+       "(hole)M8\r\nG61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
       // Under G91 the moves are written as increments.
       {"G91 G81 X10 Z-3 R-4", "G91 G61 G0 X10.0000\r\nG0 Z-4.0000\r\nG1 Z-3.0000\r\nG0 Z3.0000\r\nG64"},
       // A move on the line before the cycle keeps its own line.
       {"G1 X1 G81 Z-2 R1", "G1 X1.0000\r\nG61 G0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
-      // G98 or G99 after the cycle's code acts for its line, as every word of a line.
-      {"G99\nG81 G98 X10 Y10 Z-2 R1", "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z5.0000\r\nG64"},
-      {"G98\nG81 X10 Y10 Z-2 R1 G99", "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
+      // G98 or G99 after the cycle's code acts for its line, as every word of a line; it is
+      // written, as it stands, after the moves.
+      {"G99\nG81 G98 X10 Y10 Z-2 R1",
+       "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z5.0000\r\nG64 G98"},
+      {"G98\nG81 X10 Y10 Z-2 R1 G99",
+       "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64 G99"},
       // The path mode the program set comes back after the moves; in G61 none is written.
       {"G64 P0.01 Q0.02\nG81 X10 Y10 Z-2 R1",
        "G61 G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64 P0.0100 Q0.0200"},
@@ -160,9 +165,9 @@ TEST(DrillingCycles, LinesAsWritten) {
       {"G61\nG81 X10 Y10 Z-2 R1", "G0 X10.0000 Y10.0000\r\nG0 Z1.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000"},
       // From below R the tool rises to it before LinuxCNC turns to G61.
       {"G0 Z-1\nG81 X10 Y10 Z-2 R1", "G0 Z1.0000\r\nG61 G0 X10.0000 Y10.0000\r\nG1 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
-      // G98, G99 and G80 write nothing.
-      {"G98", ""},
-      {"G99 G81 X10 Y10 Z-2 R1\nG80", ""},
+      // G98, G99 and G80 are written as they stand.
+      {"G98", "G98"},
+      {"G99 G81 X10 Y10 Z-2 R1\nG80", "G80"},
       // A later hole's line may give its own F.
       {"G81 X10 Y10 Z-2 R1\nX20 F150", "G61 G0 X20.0000\r\nG1 F150 Z-2.0000\r\nG0 Z1.0000\r\nG64"},
   };
@@ -246,9 +251,9 @@ TEST(DrillingCycles, PecksThatReachTheDepthExactly) {
     const char* entry;
   } cases[] = {
       {"G73 X0 Y0 Z-2 R2 Q2",
-       "G61 G0 Z2.0000\r\nG1 Z0.0000\r\nG0 Z0.2540\r\nG1 Z-2.0000\r\nG0 Z2.0000\r\nG64"},
+       "G99 G61 G0 Z2.0000\r\nG1 Z0.0000\r\nG0 Z0.2540\r\nG1 Z-2.0000\r\nG0 Z2.0000\r\nG64"},
       {"G83 X0 Y0 Z-2 R2 Q2",
-       "G61 G0 Z2.0000\r\nG1 Z0.0000\r\nG0 Z2.0000\r\nG0 Z0.2540\r\nG1 Z-2.0000\r\nG0 Z2.0000\r\nG64"},
+       "G99 G61 G0 Z2.0000\r\nG1 Z0.0000\r\nG0 Z2.0000\r\nG0 Z0.2540\r\nG1 Z-2.0000\r\nG0 Z2.0000\r\nG64"},
   };
   for (const Case& c : cases) EXPECT_EQ(Last(std::string("G0 X0 Y0 Z5\nG99 ") + c.line), c.entry) << c.line;
 }
@@ -264,7 +269,7 @@ TEST(DrillingCycles, RefusedLineWritesNoMoves) {
 }
 
 // A line whose words after the cycle could write more than a line holds before it is passed
-// on (a long comment) gets the cycle's moves at once, and the words after them whole.
+// on (a long comment) keeps its words whole; they act, and are written, before the moves.
 TEST(DrillingCycles, LongLineKeepsItsWordsWhole) {
   const std::string comment = "(" + std::string(1100000, 'c') + ")";
   ConversionSettings settings;
@@ -273,7 +278,7 @@ TEST(DrillingCycles, LongLineKeepsItsWordsWhole) {
   ConvertLines(SplitLines("G0 X0 Y0 Z5\nN10 G90 G17 G21 G40 G49 G81 X10 Y10 Z-2 R1 " + comment +
                           " M8 (0123456789012345678901234567)"),
                settings, {.Body = &sink});
-  EXPECT_NE(sink.body.find("G0 Z1.0000\r\nG64 " + comment + "M8 (0123456789012345678901234567)\r\n"),
+  EXPECT_NE(sink.body.find("N10 " + comment + "(0123456789012345678901234567)M8 G90 G17 G21 G40 G49\r\nG61 G0 X10.0000"),
             std::string::npos)
       << sink.body.substr(sink.body.size() - 200);
 }

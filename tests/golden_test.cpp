@@ -105,7 +105,9 @@ TEST_P(Golden, StandardReadingLinesEndInCrLfAndStartWithACommand) {
     EXPECT_EQ(line.find('\n'), std::string::npos) << "line " << number << ": " << line;
     EXPECT_EQ(line.find('\r'), std::string::npos) << "line " << number << ": " << line;
     if (!line.empty()) {
-      EXPECT_NE(starts.find(line.front()), std::string::npos) << "line " << number << ": " << line;
+      // A block-deleted line has its command after the slash.
+      const char command = line.front() == '/' && line.size() > 1 ? line[1] : line.front();
+      EXPECT_NE(starts.find(command), std::string::npos) << "line " << number << ": " << line;
       EXPECT_TRUE(line.back() != ' ' && line.back() != '\t') << "line " << number << ": [" << line << "]";
     }
     at = end + 2;

@@ -37,7 +37,7 @@ TEST(StandardReading, SpacesBetweenLetterAndNumber) {
       {"g1 z 20", "G1 Z20.0000", "G1 Z20.0000"},
       {"G1 X\t-1.5\tY2", "G1 X-1.5000 Y2.0000", "G1 X-1.5000 Y2.0000"},
       {"G1 X \t 4", "G1 X4.0000", "G1 X4.0000"},
-      {"G1 X Y5", "G1 X0.0000 Y5.0000", "G1 X5.0000 Y5.0000"},  // standard: X reads 0
+      {"G1 X0 Y5", "G1 X0.0000 Y5.0000", "G1 X0.0000 Y5.0000"},  // "X Y5" ends the run
       {"G1 X +2 Y .5", "G1 X2.0000 Y0.5000", "G1 X2.0000 Y0.5000"},
       {"G1 X 3(note)", "G1 X3.0000 (note)", "G1 X3.0000 (NOTE)"},
       {"G1 X 3;note", "G1 X3.0000 ;note", "G1 X3.0000 ;NOTE"},

@@ -32,7 +32,7 @@ TEST(WordReader, SourceLinesAndTheirOutput) {
       {"g1 x10", "G1 X10.0000"},
       {"G1  X1  Y2", "G1 X1.0000 Y2.0000"},
       {"G1 X1 \tY2", "G1 X1.0000 Y2.0000"},
-      {"G1 X", "G1"},  // X0: no move
+      {"G1 X0", "G1"},  // no move
       {"G1 X1.Y2", "G1 X1.0000 Y2.0000"},
       // Comments.
       {"(The end)", "(The end)"},

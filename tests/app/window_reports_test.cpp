@@ -67,6 +67,8 @@ TEST(WindowTexts, RemediesNameTheWindowsSettings) {
       {ErrorCause::TooManySegments, "Raise Max Segment Length or Max Angle."},
       {ErrorCause::DeviationNeedsTooManySegments, "Raise Max Deviation."},
       {ErrorCause::ArcStartNotSet, "Move to the arc's start point before the arc."},
+      {ErrorCause::UnitsOrLatheCycle,
+       "For an old program whose G70 and G71 mean inches and millimetres, choose the Legacy reading."},
   };
   for (const auto& [cause, remedy] : cases) {
     const ConversionError error("x", cause);

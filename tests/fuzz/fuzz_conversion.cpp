@@ -136,6 +136,15 @@ void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lin
   // "G7 is not supported: it changes how the program's coordinates are read", and its kin.
   if (text.starts_with("G") && text.ends_with(" is not supported: it changes how the program's coordinates are read"))
     return;
+  // "^60 is not supported: polar coordinates change how the program's coordinates are read".
+  if ((text.starts_with("^") || text.starts_with("@")) &&
+      text.ends_with(" is not supported: polar coordinates change how the program's coordinates are read"))
+    return;
+  // "'Post' is not a G-code word": a letter without a number.
+  if (text.starts_with("'") && text.ends_with("' is not a G-code word")) return;
+  if (text == "G70 means inch units on some controllers and a lathe cycle on others: write G20/G21" ||
+      text == "G71 means millimetre units on some controllers and a lathe cycle on others: write G20/G21")
+    return;
   const std::string boundTail = " needs more than " + std::to_string(kSegmentBound) + " segments";
   std::int64_t n = ArcLine(text, boundTail);
   if (n == 0) n = ArcLine(text, " has a radius too small to reach its end point");

@@ -19,9 +19,9 @@ G1 F200 X2.5000 Y-4.3301
 G1 X7.5000 Y-4.3301
 G1 X10.0000 Y0.0000
 ;modal arc, feed after its words
-G1 X7.5000 Y-4.3301
+(stop after the arc)G1 X7.5000 Y-4.3301
 G1 X2.5000 Y-4.3301
 G1 X0.0000 Y0.0000
-M0 (stop after the arc)
+M0
 G1 F400 X6.0000 S100 M3 (a line without an arc is read as before)
 M30

@@ -12,7 +12,7 @@ M140 S60 ; set bed temp
 M104 S215 ; set extruder temp
 M190 S60 ; wait for bed temp
 M109 S215 ; wait for extruder temp
-G28 W ; home all without mesh bed level
+G28 W0 ; home all without mesh bed level
 G21 ; set units to millimeters
 G90 ; use absolute coordinates
 M83 ; extruder relative mode

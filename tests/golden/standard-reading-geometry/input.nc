@@ -18,6 +18,6 @@ G17
 (spaces and tabs between letters and numbers)
 G0 X 30.6022 Y	-2.5
 g1 x 31 y 0 z 20 f 300
-G1 X Y5
+G1 X0 Y5
 N 20 G1 X +1 Y .5
 G1 X 2(two)

@@ -9,7 +9,7 @@ U1 V2 W3
 G1 X3 I4
 G2 X3 Y10 I1 J0 E0.7 (a full circle)
 e-.5 q1
-E Q5
+E0 Q5
 G28 X0
 % *1=5 (no letter: dropped)
 M30
