@@ -163,7 +163,7 @@ TEST_F(PreviewWindowTest, AFailedRunShowsTheWholeReport) {
   ASSERT_TRUE(WaitUntilReady(*window));
   EXPECT_TRUE(window->ErrorReportLabel->isVisible());
   EXPECT_EQ(window->ErrorReportLabel->text().toStdString(),
-            "Invalid floating point operation.\n\nLine 3: G2 X10 Y0\n\n"
+            "Arc on line 3 has no centre: give I, J, K or R.\n\nLine 3: G2 X10 Y0\n\n"
             "The arc has no centre words (no I, J, K or R). "
             "Give the arc its centre with I, J or K, or write it as a straight move.");
   EXPECT_TRUE(Recorder.Messages.empty());
