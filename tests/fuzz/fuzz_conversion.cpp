@@ -129,6 +129,23 @@ std::int64_t DrillingCycleLine(std::string_view text) {
   return ArcLine("Arc on line " + std::string(text.substr(on + 9, colon - on - 9)), "");
 }
 
+// "Arc on line N" + a middle that starts with `from` and ends with `tail` ("Arc on line 7 ends
+// 0.0861 mm off its circle (radius ...): more than a controller accepts"); returns N or 0.
+std::int64_t ArcLineWith(std::string_view text, std::string_view from, std::string_view tail) {
+  constexpr std::string_view head = "Arc on line ";
+  if (!text.starts_with(head) || !text.ends_with(tail)) return 0;
+  const std::size_t at = text.find(from, head.size());
+  if (at == std::string_view::npos || at + from.size() > text.size() - tail.size()) return 0;
+  return ArcLine(text.substr(0, at), "");
+}
+
+// "M72 on line N restores modes that no M70 or M73 saved"; returns N or 0.
+std::int64_t RestoredModesLine(std::string_view text) {
+  constexpr std::string_view head = "M72 on line ", tail = " restores modes that no M70 or M73 saved";
+  if (!text.starts_with(head) || !text.ends_with(tail)) return 0;
+  return ArcLine("Arc on line " + std::string(text.substr(head.size(), text.size() - head.size() - tail.size())), "");
+}
+
 void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lineCount) {
   if (failedLine < -1 || failedLine >= lineCount) Fail("failed line out of range", text);
   if (text == kDivisionByZeroText || text == kInvalidOperationText || text == kOverflowText) return;
@@ -149,6 +166,12 @@ void CheckError(std::string_view text, std::int64_t failedLine, std::int64_t lin
   std::int64_t n = ArcLine(text, boundTail);
   if (n == 0) n = ArcLine(text, " has a radius too small to reach its end point");
   if (n == 0) n = ArcLine(text, " starts where the program has not set its position");
+  if (n == 0) n = ArcLine(text, " has no centre: give I, J, K or R");
+  if (n == 0) n = ArcLine(text, " has no radius: its centre is where it starts or ends");
+  if (n == 0) n = ArcLine(text, " has no F: in inverse time (G93) every move gives its own");
+  if (n == 0) n = ArcLineWith(text, " ends ", "): more than a controller accepts");
+  if (n == 0) n = ArcLineWith(text, " has P", ": P gives its turns, a whole number from 1");
+  if (n == 0) n = RestoredModesLine(text);
   if (n == 0) n = MisreadArcLine(text);
   if (n == 0) n = DrillingCycleLine(text);
   if (n == 0) Fail("unknown error text", text);
