@@ -28,7 +28,7 @@ void FollowLocalOffsetCode(ConversionState& state, double code);
 void G54_to_G58(Line& line, ConversionState& state);
 // Coordinate system 1 (G54) to 9 (G59.3) in force from now on.
 void SelectCoordinateSystem(ConversionState& state, int system);
-// The G10 of a line passed through (its words in line.Items): the offsets it sets.
+// The G10 of a line passed through (the words of its whole line): the offsets it sets.
 void FollowG10(const Line& line, ConversionState& state);
 void G59(Line& line, ConversionState& state);
 void G61(Line& line, ConversionState& state);

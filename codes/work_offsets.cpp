@@ -40,7 +40,13 @@ void FollowG10(const Line& line, ConversionState& state) {
   std::array<double, 6> value{};
   std::array<bool, 6> given{};
   constexpr std::string_view kAxes = "ABCXYZ";
-  for (const LineItem& item : line.Items) {
+  // The line's words listed afresh from its start (the G10 may stand anywhere on it): the
+  // scratch list of the line may be another step's, over a text since rewritten.
+  Line whole(line.Reading);
+  BeginLine(whole, line.Buffer);
+  std::vector<LineItem> items;
+  ListItems(whole, items);
+  for (const LineItem& item : items) {
     const double v = NumberOrDefault(item.Text, 0.0);
     if (item.Letter == 'L') l = v;
     if (item.Letter == 'P') p = v;
