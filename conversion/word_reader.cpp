@@ -339,11 +339,30 @@ void ThrowParametersNotSupported(std::string words) {
   throw e;
 }
 
+namespace {
+
+// A comment the controller fills in with the values of its parameters when it runs it:
+// "(DEBUG, ...)", "(PRINT, ...)" and "(LOG, ...)", in any case and with blanks before the comma.
+bool IsFilledInMessage(std::string_view comment) {
+  if (comment.empty() || comment.front() != '(') return false;
+  std::string head;
+  for (std::size_t i = 1; i < comment.size() && comment[i] != ',' && head.size() < 6; ++i)
+    if (!IsSpaceOrTab(comment[i])) head.push_back(UpperAscii(comment[i]));
+  return head == "DEBUG" || head == "PRINT" || head == "LOG";
+}
+
+}  // namespace
+
 void CheckWordsOfMarkedLine(Line& line) {
   std::vector<LineItem>& items = line.Items;
   ListItems(line, items);
   for (const LineItem& item : items) {
-    if (item.Letter == 0) continue;  // a comment
+    if (item.Letter == 0) {  // a comment: its words are its own, but a message filled in with
+                             // parameters says what only the controller knows (a line number)
+      if (item.Text.find('#') != std::string_view::npos && IsFilledInMessage(item.Text))
+        ThrowParametersNotSupported(std::string(item.Text));
+      continue;
+    }
     if (item.Letter == '#' || item.Letter == '[' || item.Text.find_first_of("#[") != std::string_view::npos)
       ThrowParametersNotSupported(AsWritten(line, item));
   }

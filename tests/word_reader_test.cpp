@@ -137,7 +137,8 @@ TEST(WordReader, NumbersTooLargeForADoubleEndTheRun) {
 // Parameters, expressions and the O-word controls of subroutines and loops end the run on
 // their line in both readings, naming the word; never read as numbers ("#1=5" then "X#1"
 // once wrote X1.0000, "X[1+2]" X0.0000, "O100 sub" O100 S0). Comments are not looked into,
-// and an O word with a number alone is a program number.
+// except the messages the controller fills in with parameters (DEBUG, PRINT, LOG), and an O
+// word with a number alone is a program number.
 TEST(WordReader, ParametersExpressionsAndSubroutinesEndTheRun) {
   struct Case {
     std::string program;
@@ -163,6 +164,12 @@ TEST(WordReader, ParametersExpressionsAndSubroutinesEndTheRun) {
       {"G1 X1 (#1 is the depth [mm])", 0, ""},
       {"G1 X1 ; #1 [mm]", 0, ""},
       {"(O100 sub)", 0, ""},
+      // Messages the controller fills in with parameters' values.
+      {"G1 X1\n(DEBUG, line #<_line>)", 2, "(DEBUG, line #<_line>)"},
+      {"(print , #<_metric>)", 1, "(print , #<_metric>)"},
+      {"(LOG,#1)", 1, "(LOG,#1)"},
+      {"(MSG, #1 is the depth)", 0, ""},
+      {"(DEBUG, no parameter)", 0, ""},
   };
   for (const char* control : {"endsub", "do", "while", "endwhile", "elseif", "else", "endif", "repeat", "endrepeat",
                               "return", "break", "continue"})
