@@ -82,17 +82,8 @@ bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).i
 QString DecimalCommaHint(const ConversionRequest& request) {
   const std::optional<RefusedRequest> refused = CheckRequest(request);
   if (!refused || refused->Check != RequestCheck::LimitTexts) return {};
-  const ConversionSettings& s = request.Settings;
-  const struct {
-    const char* Refusal;
-    const std::string& Text;
-  } limits[] = {{kMaxSegmentLengthRefusal, s.MaxSegmentLengthText},
-                {kMaxAngleRefusal, s.MaxAngleText},
-                {kMaxDeviationRefusal, s.MaxDeviationText}};
-  for (const auto& limit : limits)
-    if (refused->Message == limit.Refusal && limit.Text.find(',') != std::string::npos)
-      return QStringLiteral("Please use '.' as the decimal separator.");
-  return {};
+  if (!RefusedForDecimalComma(request.Settings, refused->Message)) return {};
+  return QStringLiteral("Please use '.' as the decimal separator.");
 }
 
 // The first local file (not a folder) among dropped URLs; empty when there is none.

@@ -316,15 +316,7 @@ std::optional<std::string> LimitOptionsProblem(const ConversionSettings& setting
   const std::string prefix = std::string(kProgramName) + ": ";
   std::string text = prefix + *problem + "\n";
   // "0,5" as a locale with a decimal comma writes it.
-  const struct {
-    const char* Refusal;
-    const std::string& Text;
-  } limits[] = {{kMaxSegmentLengthRefusal, settings.MaxSegmentLengthText},
-                {kMaxAngleRefusal, settings.MaxAngleText},
-                {kMaxDeviationRefusal, settings.MaxDeviationText}};
-  for (const auto& limit : limits)
-    if (*problem == limit.Refusal && limit.Text.find(',') != std::string::npos)
-      text += prefix + "use '.' as the decimal separator\n";
+  if (RefusedForDecimalComma(settings, *problem)) text += prefix + "use '.' as the decimal separator\n";
   return text;
 }
 

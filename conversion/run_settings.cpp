@@ -64,6 +64,18 @@ std::optional<std::string> LimitTextProblem(const ConversionSettings& settings) 
   return std::nullopt;
 }
 
+bool RefusedForDecimalComma(const ConversionSettings& settings, std::string_view problem) {
+  const struct {
+    const char* Refusal;
+    const std::string& Text;
+  } limits[] = {{kMaxSegmentLengthRefusal, settings.MaxSegmentLengthText},
+                {kMaxAngleRefusal, settings.MaxAngleText},
+                {kMaxDeviationRefusal, settings.MaxDeviationText}};
+  for (const auto& limit : limits)
+    if (problem == limit.Refusal && limit.Text.find(',') != std::string::npos) return true;
+  return false;
+}
+
 RunSettings RunSettingsFrom(const ConversionSettings& settings) {
   RunSettings run;
   run.Reading = &ReadingOf(settings.Reading);

@@ -61,6 +61,10 @@ bool IsPositiveNumberText(std::string_view text);
 // while either is empty this finds nothing. An empty deviation is off.
 std::optional<std::string> LimitTextProblem(const ConversionSettings& settings);
 
+// Whether the limit refused with `problem` (a message of LimitTextProblem) was written with a
+// decimal comma ("0,5"), as a locale that uses one writes it.
+bool RefusedForDecimalComma(const ConversionSettings& settings, std::string_view problem);
+
 // The texts read as numbers, the angle in radians. A limit text that is not a positive
 // number (an empty length or angle included) throws ConversionError with its message:
 // the front ends refuse such texts before a run, so a run never sees one.

@@ -122,40 +122,29 @@ bool ArcOnLine(Line& line, const ConversionState& state) {
   return line.ArcOnLine == Line::ArcAhead::Yes;
 }
 
-// A quick look at the text, one pass: whether it has a letter F, S, T or M (without one no
-// word would move), and whether it could run an arc: an arc mode in force, or a G whose
-// number starts (after blanks, a sign and zeros) with 2 or 3. A line that could is looked at
-// word by word.
 // Whether a G (or g) in the text has a number that starts, after blanks, a sign and zeros,
-// with 2 or 3.
-bool HasGTwoOrThree(std::string_view rest, char g) {
+// with `first` or `second`: 2 or 3 for the arcs, 7 or 8 for the drilling cycles among others.
+bool HasGStartingWith(std::string_view rest, char g, char first, char second) {
   for (std::size_t i = rest.find(g); i != std::string_view::npos; i = rest.find(g, i + 1)) {
     std::size_t k = i + 1;
     while (k < rest.size() && (IsSpaceOrTab(rest[k]) || rest[k] == '+' || rest[k] == '-' || rest[k] == '0')) ++k;
-    if (k < rest.size() && (rest[k] == '2' || rest[k] == '3')) return true;
+    if (k < rest.size() && (rest[k] == first || rest[k] == second)) return true;
   }
   return false;
 }
 
-// Whether a G (or g) in the text has a number that starts, after blanks, a sign and zeros,
-// with 7 or 8 (the drilling cycles among them).
-bool HasGSevenOrEight(std::string_view rest, char g) {
-  for (std::size_t i = rest.find(g); i != std::string_view::npos; i = rest.find(g, i + 1)) {
-    std::size_t k = i + 1;
-    while (k < rest.size() && (IsSpaceOrTab(rest[k]) || rest[k] == '+' || rest[k] == '-' || rest[k] == '0')) ++k;
-    if (k < rest.size() && (rest[k] == '7' || rest[k] == '8')) return true;
-  }
-  return false;
-}
-
-// Whether the line may run an arc or a drilling cycle with words to put before its moves: F,
-// S, T or M, comments, or G codes besides the motion.
+// A quick look at the text: whether it has a letter F, S, T or M (without one no word would
+// move), and whether it could run an arc or a cycle: such a mode in force, or a G whose number
+// could name one. A line that could is looked at word by word.
 bool MayNeedOrder(std::string_view rest, const ConversionState& state) {
   const bool arcMode = state.MotionModeSet && (state.MotionMode == 2.0 || state.MotionMode == 3.0);
   const bool cycleMode = state.MotionModeSet && !state.MotionPassedThrough &&
                          HandlerIn(state.MotionMode, *state.Run.Reading) == G73_G81_to_G89;
-  const bool mayMove = arcMode || cycleMode || HasGTwoOrThree(rest, 'G') || HasGTwoOrThree(rest, 'g') ||
-                       (state.Run.Reading->DrillingCycles && (HasGSevenOrEight(rest, 'G') || HasGSevenOrEight(rest, 'g')));
+  // Each look only where the ones before it found nothing.
+  const bool mayMove = arcMode || cycleMode || HasGStartingWith(rest, 'G', '2', '3') ||
+                       HasGStartingWith(rest, 'g', '2', '3') ||
+                       (state.Run.Reading->DrillingCycles &&
+                        (HasGStartingWith(rest, 'G', '7', '8') || HasGStartingWith(rest, 'g', '7', '8')));
   if (!mayMove) return false;
   // A plain loop: find_first_of looks each character up in the set with a call of its own.
   // A G besides the motion's own: any G on a line that continues the motion in force.
